@@ -1,0 +1,223 @@
+#include "db/Connection.h"
+
+#include "db/FbInternal.h"
+#include "db/Query.h"
+#include "platform/TextCodec.h"
+
+#include <ibase.h>
+#include <vector>
+
+namespace db::fb {
+
+Firebird::IMaster* Master() {
+    static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    return master;
+}
+
+Firebird::IUtil* Util() {
+    static Firebird::IUtil* util = Master()->getUtilInterface();
+    return util;
+}
+
+namespace {
+bool ValidUtf8(const std::string& s) {
+    try {
+        (void)platform::Utf8ToWin1252(s);
+        return true;
+    } catch (const platform::CharsetError&) {
+        // Valid UTF-8 beyond Windows-1252 still counts as UTF-8.
+    }
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
+                                   : (b & 0xF8) == 0xF0     ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+}  // namespace
+
+void Raise(const Firebird::IStatus* status) {
+    char buffer[4096];
+    Util()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::IStatus*>(status));
+    std::string text(buffer);
+    // The engine's lines may quote values in the connection's character set.
+    if (!ValidUtf8(text)) text = platform::Win1252ToUtf8(text);
+    const ISC_STATUS* errors = const_cast<Firebird::IStatus*>(status)->getErrors();
+    const long gds = (errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
+    const int sqlCode = static_cast<int>(isc_sqlcode(errors));
+    char state[6] = {0};
+    fb_sqlstate(state, errors);
+    throw DbError(text, sqlCode, gds, state);
+}
+
+std::string ToWire(const std::string& utf8) { return platform::Utf8ToWin1252(utf8); }
+std::string FromWire(const std::string& bytes) { return platform::Win1252ToUtf8(bytes); }
+
+}  // namespace db::fb
+
+namespace db {
+using namespace Firebird;
+
+namespace {
+
+IXpbBuilder* BuildDpb(ThrowStatusWrapper* st, const ConnectionSettings& s, bool create,
+                      int pageSize) {
+    IXpbBuilder* dpb = fb::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(st, isc_dpb_user_name, fb::ToWire(s.user).c_str());
+    dpb->insertString(st, isc_dpb_password, fb::ToWire(s.password).c_str());
+    dpb->insertString(st, isc_dpb_lc_ctype, s.charset.c_str());
+    dpb->insertInt(st, isc_dpb_sql_dialect, s.dialect);
+    if (create) {
+        dpb->insertInt(st, isc_dpb_page_size, pageSize);
+        dpb->insertString(st, isc_dpb_set_db_charset, s.charset.c_str());
+    }
+    return dpb;
+}
+
+}  // namespace
+
+ITransaction* Connection::Impl::Begin(bool readOnly) {
+    return fb::Call([&](ThrowStatusWrapper* st) {
+        IXpbBuilder* tpb = fb::Util()->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(st, readOnly ? isc_tpb_read : isc_tpb_write);
+        tpb->insertTag(st, isc_tpb_read_committed);
+        tpb->insertTag(st, isc_tpb_rec_version);
+        tpb->insertTag(st, settings.waitOnLocks ? isc_tpb_wait : isc_tpb_nowait);
+        ITransaction* tx = attachment->startTransaction(st, tpb->getBufferLength(st),
+                                                        tpb->getBuffer(st));
+        tpb->dispose();
+        return tx;
+    });
+}
+
+void Connection::Impl::RequireOpen() const {
+    if (!attachment) throw DbError("A conexão com o banco de dados não está aberta.");
+}
+
+Connection::Connection() : impl_(std::make_unique<Impl>()) {}
+
+Connection::~Connection() {
+    try {
+        Close();
+    } catch (...) {
+        // A failing detach at destruction has nobody to tell.
+    }
+    // Queries may outlive us only as inert objects.
+    for (Query* q : std::set<Query*>(impl_->queries)) q->ReleaseAll();
+}
+
+void Connection::Open(const ConnectionSettings& settings) {
+    Close();
+    impl_->settings = settings;
+    impl_->provider = fb::Master()->getDispatcher();
+    try {
+        impl_->attachment = fb::Call([&](ThrowStatusWrapper* st) {
+            IXpbBuilder* dpb = BuildDpb(st, settings, false, 0);
+            IAttachment* att = impl_->provider->attachDatabase(
+                st, fb::ToWire(settings.database).c_str(), dpb->getBufferLength(st),
+                dpb->getBuffer(st));
+            dpb->dispose();
+            return att;
+        });
+    } catch (...) {
+        impl_->provider->release();
+        impl_->provider = nullptr;
+        throw;
+    }
+}
+
+void Connection::Close() {
+    for (Query* q : std::set<Query*>(impl_->queries)) q->ReleaseAll();
+    if (impl_->explicitTx) {
+        try {
+            fb::Call([&](ThrowStatusWrapper* st) { impl_->explicitTx->rollback(st); });
+        } catch (const DbError&) {
+            impl_->explicitTx->release();
+        }
+        impl_->explicitTx = nullptr;
+    }
+    if (impl_->attachment) {
+        IAttachment* att = impl_->attachment;
+        impl_->attachment = nullptr;
+        try {
+            fb::Call([&](ThrowStatusWrapper* st) { att->detach(st); });
+        } catch (const DbError&) {
+            att->release();
+        }
+    }
+    if (impl_->provider) {
+        impl_->provider->release();
+        impl_->provider = nullptr;
+    }
+}
+
+bool Connection::IsOpen() const { return impl_->attachment != nullptr; }
+const ConnectionSettings& Connection::Settings() const { return impl_->settings; }
+
+void Connection::CreateDatabase(const ConnectionSettings& settings, int pageSize) {
+    IProvider* provider = fb::Master()->getDispatcher();
+    try {
+        fb::Call([&](ThrowStatusWrapper* st) {
+            IXpbBuilder* dpb = BuildDpb(st, settings, true, pageSize);
+            IAttachment* att = provider->createDatabase(st, fb::ToWire(settings.database).c_str(),
+                                                        dpb->getBufferLength(st),
+                                                        dpb->getBuffer(st));
+            dpb->dispose();
+            att->detach(st);
+        });
+    } catch (...) {
+        provider->release();
+        throw;
+    }
+    provider->release();
+}
+
+void Connection::DropDatabase(const ConnectionSettings& settings) {
+    Connection c;
+    c.Open(settings);
+    fb::Call([&](ThrowStatusWrapper* st) { c.impl_->attachment->dropDatabase(st); });
+    c.impl_->attachment = nullptr;
+    c.Close();
+}
+
+bool Connection::InTransaction() const { return impl_->explicitTx != nullptr; }
+
+void Connection::StartTransaction() {
+    impl_->RequireOpen();
+    if (impl_->explicitTx) throw DbError("Já existe uma transação ativa nesta conexão.");
+    impl_->explicitTx = impl_->Begin(false);
+}
+
+void Connection::Commit() {
+    if (!impl_->explicitTx) throw DbError("Não há transação ativa nesta conexão.");
+    for (Query* q : std::set<Query*>(impl_->queries)) q->ReleaseForTransactionEnd(impl_->explicitTx);
+    fb::Call([&](ThrowStatusWrapper* st) { impl_->explicitTx->commit(st); });
+    impl_->explicitTx = nullptr;
+}
+
+void Connection::Rollback() {
+    if (!impl_->explicitTx) throw DbError("Não há transação ativa nesta conexão.");
+    for (Query* q : std::set<Query*>(impl_->queries)) q->ReleaseForTransactionEnd(impl_->explicitTx);
+    ITransaction* tx = impl_->explicitTx;
+    impl_->explicitTx = nullptr;
+    try {
+        fb::Call([&](ThrowStatusWrapper* st) { tx->rollback(st); });
+    } catch (const DbError&) {
+        tx->release();
+        throw;
+    }
+}
+
+void Connection::ExecuteUnparsed(const std::string& sql) {
+    Query q(*this);
+    q.SetParseParams(false);
+    q.SetSql(sql);
+    q.ExecSql();
+}
+
+}  // namespace db

@@ -1,0 +1,57 @@
+#pragma once
+// Attachment to a shop database, with the platform's transaction model: at most one explicit
+// transaction; while it is active every statement runs inside it, otherwise each statement
+// runs in a transaction of its own, committed when the statement ends (auto-commit).
+#include <memory>
+#include <string>
+
+namespace db {
+
+struct ConnectionSettings {
+    // A plain file path opens through the embedded engine; "host:path" or "host/port:path"
+    // goes to a server.
+    std::string database;
+    std::string user;
+    std::string password;
+    std::string charset = "WIN1252";
+    int dialect = 1;
+    bool waitOnLocks = true;
+};
+
+class Query;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Open(const ConnectionSettings& settings);
+    // Rolls back an explicit transaction still open, frees every statement, detaches.
+    void Close();
+    bool IsOpen() const;
+    const ConnectionSettings& Settings() const;
+
+    // Creates a new database with the settings' dialect and character set, then detaches.
+    static void CreateDatabase(const ConnectionSettings& settings, int pageSize = 8192);
+    // Drops an existing database (tests and tools).
+    static void DropDatabase(const ConnectionSettings& settings);
+
+    bool InTransaction() const;
+    // Read-committed, record version, waiting on locks. Fails when one is already active.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
+    // Runs one statement as its text stands, without parameters (DDL, PSQL bodies).
+    void ExecuteUnparsed(const std::string& sql);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace db

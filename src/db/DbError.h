@@ -1,0 +1,26 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace db {
+
+// Every failure of the access layer. The message is the engine's own text (the English lines
+// that the error translation matches on); the codes are the engine's.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const std::string& message, int sqlCode = 0, long gdsCode = 0,
+                     std::string sqlState = {})
+        : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode),
+          sqlState_(std::move(sqlState)) {}
+
+    int SqlCode() const { return sqlCode_; }
+    long GdsCode() const { return gdsCode_; }
+    const std::string& SqlState() const { return sqlState_; }
+
+private:
+    int sqlCode_;
+    long gdsCode_;
+    std::string sqlState_;
+};
+
+}  // namespace db

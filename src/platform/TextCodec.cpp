@@ -1,0 +1,86 @@
+#include "platform/TextCodec.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdint>
+#include <iconv.h>
+
+namespace platform {
+namespace {
+
+// One conversion descriptor per call keeps the routines thread-safe.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw CharsetError(std::string("Conversão de caracteres indisponível: ") + from +
+                               " para " + to + ".");
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts as much as it can; returns false at an input sequence it cannot convert,
+    // leaving `in` pointing at it.
+    bool Run(std::string_view& in, std::string& out) {
+        char buffer[4096];
+        while (!in.empty()) {
+            char* src = const_cast<char*>(in.data());
+            std::size_t srcLeft = in.size();
+            char* dst = buffer;
+            std::size_t dstLeft = sizeof buffer;
+            const std::size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buffer, static_cast<std::size_t>(dst - buffer));
+            in.remove_prefix(in.size() - srcLeft);
+            if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
+        }
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::size_t Utf8SequenceLength(unsigned char b) {
+    if (b < 0x80) return 1;
+    if ((b & 0xE0) == 0xC0) return 2;
+    if ((b & 0xF0) == 0xE0) return 3;
+    if ((b & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+}  // namespace
+
+std::string Utf8ToWin1252(std::string_view s) {
+    Converter conv("WINDOWS-1252", "UTF-8");
+    std::string out;
+    out.reserve(s.size());
+    std::string_view rest = s;
+    if (conv.Run(rest, out)) return out;
+    const std::size_t len =
+        std::min(rest.size(), Utf8SequenceLength(static_cast<unsigned char>(rest.front())));
+    const std::string_view bad = rest.substr(0, len);
+    bool validUtf8 = len > 1 || static_cast<unsigned char>(bad.front()) < 0x80;
+    if (validUtf8)
+        throw CharsetError("O caractere '" + std::string(bad) +
+                           "' não pode ser gravado no padrão Windows-1252 do banco de dados.");
+    throw CharsetError("Texto com codificação UTF-8 inválida na posição " +
+                       std::to_string(s.size() - rest.size() + 1) + ".");
+}
+
+std::string Win1252ToUtf8(std::string_view s) {
+    Converter conv("UTF-8", "WINDOWS-1252");
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    std::string_view rest = s;
+    while (!conv.Run(rest, out)) {
+        // The five bytes Windows-1252 leaves unassigned: Windows reads them as C1 controls.
+        const auto b = static_cast<unsigned char>(rest.front());
+        out += static_cast<char>(0xC0 | (b >> 6));
+        out += static_cast<char>(0x80 | (b & 0x3F));
+        rest.remove_prefix(1);
+    }
+    return out;
+}
+
+}  // namespace platform
