@@ -15,15 +15,16 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-bool OnlyComments(const std::string& s) {
+// The statement without the comments and blanks that lead it (empty when nothing else).
+std::string WithoutLeadingComments(const std::string& s) {
     std::size_t i = 0;
     while (i < s.size()) {
         if (std::isspace(static_cast<unsigned char>(s[i]))) { ++i; continue; }
-        if (s.compare(i, 2, "--") == 0) { i = s.find('\n', i); if (i == std::string::npos) return true; continue; }
-        if (s.compare(i, 2, "/*") == 0) { i = s.find("*/", i); if (i == std::string::npos) return true; i += 2; continue; }
-        return false;
+        if (s.compare(i, 2, "--") == 0) { i = s.find('\n', i); if (i == std::string::npos) return {}; continue; }
+        if (s.compare(i, 2, "/*") == 0) { i = s.find("*/", i); if (i == std::string::npos) return {}; i += 2; continue; }
+        return s.substr(i);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -37,10 +38,11 @@ std::vector<std::string> SplitSqlScript(std::string_view s) {
     auto flush = [&] {
         const std::string stmt = Trim(current);
         current.clear();
-        if (stmt.empty() || OnlyComments(stmt)) return;
+        const std::string bare = WithoutLeadingComments(stmt);
+        if (bare.empty()) return;
         std::smatch m;
         // "SET TERM ^ ;": the statement holds the new terminator, ended by the old one.
-        if (std::regex_match(stmt, m, setTerm)) { term = m[1]; return; }
+        if (std::regex_match(bare, m, setTerm)) { term = m[1]; return; }
         out.push_back(stmt);
     };
     while (i < s.size()) {

@@ -31,7 +31,7 @@ TEST(SplitSqlScript, HonoursTerminatorChangesQuotesAndComments) {
     const auto stmts = db::SplitSqlScript(
         "/* header; */\nCREATE TABLE T (A VARCHAR(5)); -- x;\n"
         "INSERT INTO T VALUES ('a;b');\n"
-        "SET TERM ^ ;\n"
+        "-- bodies follow\nSET TERM ^ ;\n"
         "CREATE PROCEDURE P AS BEGIN INSERT INTO T VALUES ('x'); END^\n"
         "SET TERM ; ^\n"
         "COMMIT WORK;");

@@ -1,0 +1,3 @@
+#include "data/AnalyticsHook.h"
+
+void StartAnalyticsReport(const std::string& /*routineName*/) {}
