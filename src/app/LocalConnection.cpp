@@ -1,6 +1,6 @@
 #include "app/LocalConnection.h"
 
-#include "app/CaminhoIni.h"
+#include "data/CaminhoIni.h"
 #include "data/uMessageUtil.h"
 
 db::ConnectionSettings MainConnectionSettings() {

@@ -15,7 +15,7 @@
 namespace platform {
 
 struct IniFile::Impl {
-    CSimpleIniCaseA ini{true, false, true};
+    CSimpleIniA ini{true, false, false};  // sections and keys case-insensitive
 };
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), impl_(new Impl) {

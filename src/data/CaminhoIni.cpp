@@ -1,4 +1,4 @@
-#include "app/CaminhoIni.h"
+#include "data/CaminhoIni.h"
 
 #include "data/UCriptografiaUtil.h"
 #include "platform/IniFile.h"

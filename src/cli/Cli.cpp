@@ -1,0 +1,151 @@
+#include "cli/Cli.h"
+
+#include "data/uMessageUtil.h"
+#include "platform/ProgramFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+namespace cli {
+namespace {
+
+constexpr const char* kProgram = "quorvel-integ-cli";
+
+void PrintUsage(std::ostream& s) {
+    s << "uso: " << kProgram << " [--dir PASTA] COMANDO [opções]\n\n"
+      << "Pasta do programa: --dir, senão a variável QUORVEL_DIR, senão a pasta do executável.\n"
+      << "O banco de dados é o indicado no caminho.ini dessa pasta.\n\nComandos:\n";
+    for (const auto& c : Commands()) s << "  " << c.synopsis << "\n      " << c.help << "\n";
+    s << "\nUse " << kProgram << " COMANDO --help para a ajuda de um comando.\n";
+}
+
+// Messages the shared classes show as dialogs go to standard error, prefixed by the title.
+class CliDialogs : public IDialogBackend {
+public:
+    explicit CliDialogs(std::ostream& err) : err_(err) {}
+    bool Show(const DialogRequest& r) override {
+        std::string text = r.text;
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        err_ << text << std::endl;
+        return r.kind != DialogKind::Confirmation;  // a question nobody answered is a no
+    }
+
+private:
+    std::ostream& err_;
+};
+
+}  // namespace
+
+Options::Options(const std::vector<std::string>& args, const std::vector<std::string>& withValue,
+                 const std::vector<std::string>& flags) {
+    auto known = [](const std::vector<std::string>& list, const std::string& n) {
+        return std::find(list.begin(), list.end(), n) != list.end();
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) throw UsageError("argumento inesperado: " + a);
+        std::string name = a.substr(2), value;
+        const auto eq = name.find('=');
+        const bool inlineValue = eq != std::string::npos;
+        if (inlineValue) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (known(withValue, name)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) throw UsageError("falta o valor de --" + name);
+                value = args[++i];
+            }
+        } else if (!known(flags, name) || inlineValue) {
+            throw UsageError("opção desconhecida: --" + name);
+        }
+        values_.emplace_back(name, value);
+    }
+}
+
+bool Options::Has(const std::string& name) const {
+    return std::any_of(values_.begin(), values_.end(), [&](const auto& v) { return v.first == name; });
+}
+
+std::string Options::Value(const std::string& name) const {
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it)
+        if (it->first == name) return it->second;
+    return {};
+}
+
+int Run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = argsIn;
+    // Common options before the command.
+    while (!args.empty() && args.front().rfind("--", 0) == 0) {
+        const std::string a = args.front();
+        if (a == "--help" || a == "-h") {
+            PrintUsage(out);
+            return kOk;
+        }
+        if (a == "--dir" || a.rfind("--dir=", 0) == 0) {
+            std::string dir;
+            if (a == "--dir") {
+                if (args.size() < 2) {
+                    err << "falta o valor de --dir\n";
+                    PrintUsage(err);
+                    return kUsage;
+                }
+                dir = args[1];
+                args.erase(args.begin(), args.begin() + 2);
+            } else {
+                dir = a.substr(6);
+                args.erase(args.begin());
+            }
+            if (!std::filesystem::is_directory(dir)) {
+                err << "A pasta " << dir << " não existe.\n";
+                return kFailed;
+            }
+            platform::SetProgramFolder(dir);
+            continue;
+        }
+        err << "opção desconhecida: " << a << "\n";
+        PrintUsage(err);
+        return kUsage;
+    }
+    if (args.empty()) {
+        PrintUsage(err);
+        return kUsage;
+    }
+
+    // The longest command whose words begin the arguments.
+    const Command* found = nullptr;
+    for (const auto& c : Commands()) {
+        if (c.words.size() <= args.size() &&
+            std::equal(c.words.begin(), c.words.end(), args.begin()) &&
+            (!found || c.words.size() > found->words.size()))
+            found = &c;
+    }
+    if (!found) {
+        err << "comando desconhecido: " << args.front() << "\n";
+        PrintUsage(err);
+        return kUsage;
+    }
+    Context ctx{std::vector<std::string>(args.begin() + static_cast<long>(found->words.size()), args.end()),
+                out, err};
+    if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
+        out << "uso: " << kProgram << " " << found->synopsis << "\n" << found->help << "\n";
+        return kOk;
+    }
+    auto previous = TMessageUtil::Install(std::make_shared<CliDialogs>(err));
+    struct Restore {
+        std::shared_ptr<IDialogBackend> p;
+        ~Restore() { TMessageUtil::Install(p); }
+    } restore{previous};
+    try {
+        return found->run(ctx);
+    } catch (const UsageError& e) {
+        err << e.what() << "\nuso: " << kProgram << " " << found->synopsis << "\n";
+        return kUsage;
+    } catch (const std::exception& e) {
+        err << e.what() << "\n";
+        return kFailed;
+    }
+}
+
+}  // namespace cli

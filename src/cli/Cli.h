@@ -1,0 +1,53 @@
+#pragma once
+// The command-line front end: the console's operations without a display, through the very
+// same classes as the windows.
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Exit statuses.
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+struct Context {
+    std::vector<std::string> args;  // the command's own arguments (after the command words)
+    std::ostream& out;              // data for scripts: UTF-8, TAB-separated, no header
+    std::ostream& err;              // the console's Portuguese messages
+};
+
+struct Command {
+    std::vector<std::string> words;  // e.g. {"caminho", "set"}
+    std::string synopsis;            // one usage line
+    std::string help;                // what it does
+    std::function<int(Context&)> run;
+};
+
+// The commands; each subsystem adds its own to this list.
+std::vector<Command>& Commands();
+
+// Runs the program with its arguments (argv[0] excluded).
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Option parsing shared by the commands: "--name value" or "--name=value".
+class Options {
+public:
+    // Throws UsageError for an unknown option, a missing value or a stray argument.
+    Options(const std::vector<std::string>& args, const std::vector<std::string>& withValue,
+            const std::vector<std::string>& flags = {});
+    bool Has(const std::string& name) const;
+    std::string Value(const std::string& name) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> values_;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace cli

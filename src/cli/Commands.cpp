@@ -1,0 +1,17 @@
+#include "cli/Cli.h"
+
+namespace cli {
+
+void RegisterCaminhoCommands(std::vector<Command>& into);
+
+// Every subsystem's commands, registered in the order the help lists them.
+std::vector<Command>& Commands() {
+    static std::vector<Command> commands = [] {
+        std::vector<Command> all;
+        RegisterCaminhoCommands(all);
+        return all;
+    }();
+    return commands;
+}
+
+}  // namespace cli
