@@ -108,7 +108,10 @@ Connection::~Connection() {
         // A failing detach at destruction has nobody to tell.
     }
     // Queries may outlive us only as inert objects.
-    for (Query* q : std::set<Query*>(impl_->queries)) q->ReleaseAll();
+    for (Query* q : std::set<Query*>(impl_->queries)) {
+        q->ReleaseAll();
+        q->Orphan();
+    }
 }
 
 void Connection::Open(const ConnectionSettings& settings) {

@@ -135,13 +135,21 @@ struct Query::Handles {
     std::string preparedText;
 };
 
-Query::Query(Connection& connection) : conn_(connection), h_(std::make_unique<Handles>()) {
-    conn_.impl().queries.insert(this);
+Query::Query(Connection& connection) : conn_(&connection), h_(std::make_unique<Handles>()) {
+    conn_->impl().queries.insert(this);
 }
 
 Query::~Query() {
     ReleaseAll();
-    conn_.impl().queries.erase(this);
+    if (conn_) conn_->impl().queries.erase(this);
+}
+
+void Query::SetConnection(Connection& connection) {
+    if (&connection == conn_) return;
+    ReleaseAll();
+    if (conn_) conn_->impl().queries.erase(this);
+    conn_ = &connection;
+    conn_->impl().queries.insert(this);
 }
 
 void Query::SetSql(std::string sql) {
@@ -208,9 +216,9 @@ void Query::Prepare(void* transaction) {
     }
     const std::string wire = fb::ToWire(text);
     h_->stmt = fb::Call([&](ThrowStatusWrapper* st) {
-        return conn_.impl().attachment->prepare(
+        return conn_->impl().attachment->prepare(
             st, tx, static_cast<unsigned>(wire.size()), wire.c_str(),
-            static_cast<unsigned>(conn_.Settings().dialect), IStatement::PREPARE_PREFETCH_METADATA);
+            static_cast<unsigned>(conn_->Settings().dialect), IStatement::PREPARE_PREFETCH_METADATA);
     });
     h_->preparedText = text;
 }
@@ -219,12 +227,13 @@ void Query::Open() { BindAndRun(true); }
 void Query::ExecSql() { BindAndRun(false); }
 
 void Query::BindAndRun(bool wantCursor) {
-    conn_.impl().RequireOpen();
+    if (!conn_) throw DbError("A conexão com o banco de dados não está aberta.");
+    conn_->impl().RequireOpen();
     Close();
     for (const auto& p : params_)
         if (!p.IsSet()) throw DbError("Parâmetro " + p.Name() + " sem valor.");
 
-    auto& impl = conn_.impl();
+    auto& impl = conn_->impl();
     ITransaction* tx = impl.explicitTx;
     bool own = false;
     try {
@@ -441,7 +450,7 @@ void Query::FetchRow() {
                 }
                 case SQL_BLOB: {
                     ISC_QUAD id; std::memcpy(&id, data, sizeof id);
-                    IBlob* blob = conn_.impl().attachment->openBlob(st, h_->boundTx, &id, 0, nullptr);
+                    IBlob* blob = conn_->impl().attachment->openBlob(st, h_->boundTx, &id, 0, nullptr);
                     std::string raw;
                     char chunk[32768];
                     for (;;) {

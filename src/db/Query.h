@@ -103,9 +103,13 @@ public:
     std::size_t FieldCount() const { return fields_.size(); }
     const Field& FieldAt(std::size_t i) const { return fields_.at(i); }
 
+    // Moves the query to another connection (closed and unprepared first).
+    void SetConnection(Connection& connection);
+
     // Internal: the connection frees statements it is about to lose.
     void ReleaseForTransactionEnd(const void* transaction);
     void ReleaseAll();
+    void Orphan() { conn_ = nullptr; }
 
 private:
     struct Handles;
@@ -114,7 +118,7 @@ private:
     void FetchRow();
     void FinishOwnTransaction(bool commit);
 
-    Connection& conn_;
+    Connection* conn_;
     std::string sql_;
     bool parse_ = true;
     std::vector<std::string> positionNames_;
