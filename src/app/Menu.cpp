@@ -1,0 +1,246 @@
+#include "app/Menu.h"
+
+#include "app/ConfCaminhoIni.h"
+#include "data/AnalyticsHook.h"
+#include "data/Globals.h"
+#include "db/Query.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString kDesignCaption = QStringLiteral("Integração Web Offline - ");
+
+QWidget* NewPlaceholder(const char* name, const QString& title) {
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    w->setWindowTitle(title);
+    w->setMinimumSize(400, 250);
+    return w;
+}
+
+}  // namespace
+
+TMenuPrin::TMenuPrin(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MenuPrin"));
+    setWindowTitle(kDesignCaption);
+    resize(696, 422);
+    QFont font = this->font();
+    font.setPointSize(8);
+    setFont(font);
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(mdiArea_);
+
+    BuildMenu();
+    BuildToolBar();
+    BuildStatusPanel();
+}
+
+TMenuPrin::~TMenuPrin() {
+    // The children may still use the connection while they go.
+    delete mdiArea_;
+    mdiArea_ = nullptr;
+}
+
+void TMenuPrin::BuildMenu() {
+    struct Item {
+        const char* name;
+        QString caption;
+        QString hint;
+        void (TMenuPrin::*handler)();
+    };
+    const Item items[] = {
+        {"Config", QStringLiteral("Configuração"), QStringLiteral("Configuração"),
+         &TMenuPrin::ConfigClick},
+        {"Cons", QStringLiteral("Consulta"), QStringLiteral("Consulta Itens Sincronizados"),
+         &TMenuPrin::ConsClick},
+        {"Sair1", QStringLiteral("Sair"), QStringLiteral("Sair"), &TMenuPrin::Sair1Click},
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const Item& item : items) {
+        QAction* action = bar->addAction(item.caption);
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setToolTip(item.hint);
+        action->setStatusTip(item.hint);
+        connect(action, &QAction::triggered, this, [this, h = item.handler] { (this->*h)(); });
+    }
+}
+
+QToolButton* TMenuPrin::AddSpeedButton(const char* name, const QString& caption, int icon,
+                                       void (TMenuPrin::*handler)()) {
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(70, 55);
+    // Smaller than the window's font so "Configuração" fits the 70-pixel button.
+    QFont font = button->font();
+    font.setPointSize(7);
+    button->setFont(font);
+    connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    return button;
+}
+
+void TMenuPrin::BuildToolBar() {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setFixedHeight(60);
+    toolBar->addWidget(AddSpeedButton("SpeedButton1", QStringLiteral("Configuração"),
+                                      QStyle::SP_FileDialogDetailedView, &TMenuPrin::ConfigClick));
+    toolBar->addWidget(AddSpeedButton("SpeedButton2", QStringLiteral("Consulta"),
+                                      QStyle::SP_FileDialogContentsView, &TMenuPrin::ConsClick));
+    toolBar->addWidget(AddSpeedButton("SpeedButton3", QStringLiteral("Sair"),
+                                      QStyle::SP_DialogCloseButton, &TMenuPrin::Sair1Click));
+    addToolBar(Qt::TopToolBarArea, toolBar);
+}
+
+void TMenuPrin::BuildStatusPanel() {
+    // Panel1 is the bottom strip; StatusBar1 inside it holds the five panels.
+    auto* panel1 = new QStatusBar(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setSizeGripEnabled(false);
+    panel1->setFixedHeight(31);
+
+    auto* statusBar1 = new QWidget(panel1);
+    statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto* layout = new QHBoxLayout(statusBar1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    constexpr int kWidths[kStatusPanelCount] = {300, 85, 78, 38, 35};
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        auto* label = new QLabel(statusBar1);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i + 1 < kStatusPanelCount) {
+            label->setFixedWidth(kWidths[i]);
+            layout->addWidget(label);
+        } else {
+            // The last panel takes the rest of the bar, as a status bar's last panel does.
+            label->setMinimumWidth(kWidths[i]);
+            layout->addWidget(label, 1);
+        }
+        statusPanels_[i] = label;
+    }
+    statusPanels_[4]->setText(QStringLiteral("ZEL Informática"));
+    panel1->addPermanentWidget(statusBar1, 1);
+
+    btSenhaIni_ = new QPushButton(panel1);
+    btSenhaIni_->setObjectName(QStringLiteral("btSenhaIni"));
+    btSenhaIni_->setVisible(false);
+
+    setStatusBar(panel1);
+}
+
+bool TMenuPrin::FormCreate() {
+    setWindowTitle(kDesignCaption + QString::fromStdString(gVersao));
+
+    bool userQuit = false;
+    if (!ConnectLocalDatabase(cnQuorvel_, [this] { return ShowDatabasePathWindow(); },
+                              &userQuit))
+        return false;
+
+    // Date format: the program formats dates with kShortDateFormat everywhere.
+    // Access table of forms and levels: built here on cnQuorvel_ once it exists.
+
+    OpenFiliais();
+    return true;
+}
+
+bool TMenuPrin::ShowDatabasePathWindow() {
+    auto window = std::make_unique<TFConfCaminhoIni>(this);
+    window->exec();
+    return !window->TerminateRequested();
+}
+
+void TMenuPrin::OpenFiliais() {
+    db::Query filiais(cnQuorvel_);
+    filiais.SetSql("Select * From Filiais");
+    filiais.Open();
+    filiais_.clear();
+    for (; !filiais.Eof(); filiais.Next())
+        filiais_.push_back({filiais.FieldByName("CODEMPRESA").AsString(),
+                            filiais.FieldByName("NOMEEMPRESA").AsString()});
+    filialAtual_ = 0;
+}
+
+void TMenuPrin::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TMenuPrin::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMenuPrin::FormShow() { StartAnalyticsReport(windowTitle().toStdString()); }
+
+void TMenuPrin::FormActivate() {
+    gSistema = "INT";
+    if (!loginShown_) {
+        // LOGIN: the login window is created and shown here, modally, once per run; it ends
+        // the program itself when the user gives up, and runs RefreshSession when it
+        // succeeds.
+        loginShown_ = true;
+    }
+    RefreshSession();
+}
+
+void TMenuPrin::RefreshSession() {
+    // Nobody has logged in yet: the session panels stay as they are.
+    if (gUsuario.empty()) return;
+    for (std::size_t i = 0; i < filiais_.size(); ++i) {
+        if (filiais_[i].codEmpresa == gCodFilial) {
+            filialAtual_ = i;
+            break;
+        }
+    }
+    const std::string nome = filialAtual_ < filiais_.size() ? filiais_[filialAtual_].nomeEmpresa
+                                                            : std::string();
+    statusPanels_[0]->setText(QString::fromStdString(gEmpresa + "/" + nome));
+    statusPanels_[1]->setText(QString::fromStdString(gUsuario));
+    statusPanels_[2]->setText(QString::fromStdString(gDataMovimento));
+}
+
+QWidget* TMenuPrin::NewConfiguracaoWindow() {
+    return NewPlaceholder("PlaceholderConfiguracao", QStringLiteral("Configuração"));
+}
+
+QWidget* TMenuPrin::NewConsultaWindow() {
+    return NewPlaceholder("PlaceholderConsulta", QStringLiteral("Consulta"));
+}
+
+QMdiSubWindow* TMenuPrin::ShowChild(QWidget* child) {
+    // The sub-window frees itself and the child when closed.
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+    return sub;
+}
+
+void TMenuPrin::ConfigClick() { ShowChild(NewConfiguracaoWindow()); }
+
+void TMenuPrin::ConsClick() { ShowChild(NewConsultaWindow()); }
+
+void TMenuPrin::Sair1Click() { close(); }

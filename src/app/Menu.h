@@ -1,0 +1,77 @@
+#pragma once
+// The program's MDI main window: owns the main connection, shows the session in its status
+// bar and offers the three commands Configuração, Consulta and Sair.
+#include "app/LocalConnection.h"
+#include "db/Connection.h"
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+class QToolButton;
+
+class TMenuPrin : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kStatusPanelCount = 5;
+
+    explicit TMenuPrin(QWidget* parent = nullptr);
+    ~TMenuPrin() override;
+
+    // The start-up steps; false when the program must end (no connection, or the user gave
+    // up in the database path window).
+    bool FormCreate();
+    void FormShow();
+    void FormActivate();
+    // The status-bar part of the activation, run again by the login after it succeeds.
+    void RefreshSession();
+
+    void ConfigClick();
+    void ConsClick();
+    void Sair1Click();
+
+    // The main connection every window of the program works on.
+    db::Connection& cnQuorvel() { return cnQuorvel_; }
+    QMdiArea* MdiArea() const { return mdiArea_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Filial {
+        std::string codEmpresa;
+        std::string nomeEmpresa;
+    };
+
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildStatusPanel();
+    QToolButton* AddSpeedButton(const char* name, const QString& caption, int icon,
+                                void (TMenuPrin::*handler)());
+    bool ShowDatabasePathWindow();
+    void OpenFiliais();
+    QMdiSubWindow* ShowChild(QWidget* child);
+
+    // One factory per command, so the real windows can take the placeholders' place.
+    QWidget* NewConfiguracaoWindow();
+    QWidget* NewConsultaWindow();
+
+    db::Connection cnQuorvel_;
+    QMdiArea* mdiArea_ = nullptr;
+    QLabel* statusPanels_[kStatusPanelCount] = {};
+    QPushButton* btSenhaIni_ = nullptr;
+
+    // "Select * From Filiais", kept in memory with the row the status bar stands on.
+    std::vector<Filial> filiais_;
+    std::size_t filialAtual_ = 0;
+
+    bool loginShown_ = false;
+};

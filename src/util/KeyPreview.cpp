@@ -1,0 +1,66 @@
+#include "util/KeyPreview.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+namespace util {
+
+KeyPreview* KeyPreview::Install(QWidget* form, Action onEscape) {
+    return new KeyPreview(form, std::move(onEscape));
+}
+
+KeyPreview::KeyPreview(QWidget* form, Action onEscape)
+    : QObject(form), form_(form), onEscape_(std::move(onEscape)) {
+    // Application-wide, so keys reach us before the focused control and before QDialog's
+    // own Enter/Esc handling; a deleted filter is dropped by Qt on its own.
+    qApp->installEventFilter(this);
+}
+
+void KeyPreview::SetEscapeAction(Action onEscape) { onEscape_ = std::move(onEscape); }
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* receiver = static_cast<QWidget*>(watched);
+    if (receiver != form_ && !form_->isAncestorOf(receiver)) return false;
+    return HandleKey(receiver, static_cast<const QKeyEvent&>(*event));
+}
+
+bool KeyPreview::HandleKey(QWidget* receiver, const QKeyEvent& key) {
+    const auto mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) return false;
+
+    if (key.key() == Qt::Key_Escape) {
+        if (!onEscape_) return false;
+        onEscape_();
+        return true;
+    }
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+    if (receiver->property(kKeepsEnterProperty).toBool()) return false;
+
+    if (qobject_cast<QPushButton*>(receiver) || qobject_cast<QToolButton*>(receiver)) {
+        auto* button = static_cast<QAbstractButton*>(receiver);
+        if (button->isEnabled()) button->click();
+        return true;
+    }
+    FocusNextControl(form_);
+    return true;
+}
+
+QWidget* FocusNextControl(QWidget* form) {
+    QWidget* start = form->focusWidget();
+    if (!start || (start != form && !form->isAncestorOf(start))) start = form;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (w != form && !form->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) continue;
+        if (!w->isEnabled() || !w->isVisibleTo(form) || w->focusProxy()) continue;
+        w->setFocus(Qt::TabFocusReason);
+        return w;
+    }
+    return nullptr;
+}
+
+}  // namespace util
