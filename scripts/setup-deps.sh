@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimpleini-dev libzip-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd openssl
-  xvfb
+  xvfb imagemagick
 )
 
 missing=()
