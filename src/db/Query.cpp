@@ -169,6 +169,12 @@ void Query::SetSql(std::string sql) {
     }
 }
 
+void Query::SetDialect(int dialect) {
+    if (dialect == dialect_) return;
+    ReleaseAll();
+    dialect_ = dialect;
+}
+
 void Query::SetParseParams(bool parse) {
     if (parse == parse_) return;
     parse_ = parse;
@@ -218,7 +224,8 @@ void Query::Prepare(void* transaction) {
     h_->stmt = fb::Call([&](ThrowStatusWrapper* st) {
         return conn_->impl().attachment->prepare(
             st, tx, static_cast<unsigned>(wire.size()), wire.c_str(),
-            static_cast<unsigned>(conn_->Settings().dialect), IStatement::PREPARE_PREFETCH_METADATA);
+            static_cast<unsigned>(dialect_ ? dialect_ : conn_->Settings().dialect),
+            IStatement::PREPARE_PREFETCH_METADATA);
     });
     h_->preparedText = text;
 }

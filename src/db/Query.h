@@ -79,6 +79,8 @@ public:
     const std::string& Sql() const { return sql_; }
     // Parsed (default): ":NAME" placeholders. Unparsed: the text is sent as it stands.
     void SetParseParams(bool parse);
+    // SQL dialect of this statement; 0 (default) is the connection's.
+    void SetDialect(int dialect);
 
     // The parameter of that name (case-insensitive); DbError when the text has none such.
     Param& ParamByName(std::string_view name);
@@ -121,6 +123,7 @@ private:
     Connection* conn_;
     std::string sql_;
     bool parse_ = true;
+    int dialect_ = 0;
     std::vector<std::string> positionNames_;
     std::vector<Param> params_;
     std::vector<Field> fields_;

@@ -22,11 +22,24 @@ KeyPreview::KeyPreview(QWidget* form, Action onEscape)
 
 void KeyPreview::SetEscapeAction(Action onEscape) { onEscape_ = std::move(onEscape); }
 
+KeyPreview* KeyPreview::Of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        for (QObject* child : w->children())
+            if (auto* preview = dynamic_cast<KeyPreview*>(child)) return preview;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    // Any release clears the key, also one that lands in a dialog shown meanwhile.
+    if (event->type() == QEvent::KeyRelease) lastKey_ = 0;
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* receiver = static_cast<QWidget*>(watched);
     if (receiver != form_ && !form_->isAncestorOf(receiver)) return false;
-    return HandleKey(receiver, static_cast<const QKeyEvent&>(*event));
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    lastKey_ = key.key();
+    return HandleKey(receiver, key);
 }
 
 bool KeyPreview::HandleKey(QWidget* receiver, const QKeyEvent& key) {

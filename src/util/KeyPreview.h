@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard rules every window of the program shares: Enter moves to the next control
-// (a focused push button is clicked instead), Esc runs the window's own action.
+// (a focused push button is clicked instead), Esc runs the window's own action. It also
+// remembers the last key pressed in the form, for the handlers that depend on it.
 #include <QObject>
 
 #include <functional>
@@ -21,6 +22,13 @@ public:
 
     void SetEscapeAction(Action onEscape);
 
+    // The last key (a Qt::Key) pressed in the form, recorded before it is handled; 0 once a
+    // key is released anywhere in the application.
+    int LastKey() const { return lastKey_; }
+
+    // The KeyPreview of the nearest form holding `widget` in its window, or nullptr.
+    static KeyPreview* Of(const QWidget* widget);
+
     // A control that needs Enter for itself (a multi-line edit) sets this property to true.
     static constexpr const char* kKeepsEnterProperty = "keepsEnter";
 
@@ -33,6 +41,7 @@ private:
 
     QWidget* form_;
     Action onEscape_;
+    int lastKey_ = 0;
 };
 
 // Gives the focus to the control after the focused one in the form's tab order, skipping

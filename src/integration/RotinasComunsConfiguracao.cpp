@@ -1,0 +1,692 @@
+#include "integration/RotinasComunsConfiguracao.h"
+
+#include "data/funcoes.h"
+#include "db/DbError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fmt/format.h>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A dialect-1 string literal: double quotes, inner ones doubled.
+std::string DoubleQuoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+const char* const kCaptureSuffixes[] = {"_INC", "_ALT", "_EXC"};
+
+// Columns of the change log, in creation order.
+struct LogColumn {
+    const char* name;
+    const char* domain;
+};
+const LogColumn kLogColumns[] = {
+    {"ORDEM", "INTEIRO NOT NULL"}, {"ACAO", "VARCHAR1"},    {"TABELA", "VARCHAR30"},
+    {"CHAVE0", "VARCHAR40"},       {"CHAVE1", "VARCHAR50"}, {"CHAVE2", "VARCHAR30"},
+    {"CHAVE3", "VARCHAR30"},       {"CHAVE4", "VARCHAR30"}, {"CHAVE5", "VARCHAR30"},
+    {"CHAVE6", "VARCHAR30"},       {"CHAVE7", "VARCHAR30"}, {"CHAVE8", "VARCHAR30"},
+    {"CHAVE9", "VARCHAR30"},
+};
+// The replication programs' date columns complete the layout of a new database.
+const LogColumn kLogDateColumns[] = {{"DATASINC", "DATA"}, {"DATAENVIO", "DATA"}};
+
+}  // namespace
+
+void RequirePlainIdentifier(const std::string& name, const char* what) {
+    static const std::regex plain("^[A-Za-z][A-Za-z0-9_$]{0,30}$");
+    if (!std::regex_match(name, plain))
+        throw std::runtime_error(std::string("Nome de ") + what + " inválido: \"" + name +
+                                 "\". Use apenas letras, números e _ (até 31 caracteres).");
+}
+
+// ---- statements ------------------------------------------------------------------------
+
+void TRotinasComunsConfiguracao::Run(db::Query& query, const std::string& statement) {
+    if (sink_) {
+        sink_(statement);
+        return;
+    }
+    query.Close();
+    query.SetParseParams(false);
+    query.SetSql(statement);
+    query.ExecSql();
+}
+
+void TRotinasComunsConfiguracao::ExecuteCommand(db::Connection& c, db::Query& query,
+                                                const std::string& statement) {
+    try {
+        OpenTransaction(c, 1);
+        Run(query, statement);
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error(fmt::format("Erro ao executar comando {} : Motivo.: {}", statement, e.what()));
+    }
+}
+
+void TRotinasComunsConfiguracao::ExecuteScript(db::Connection& c, const std::string& statement) {
+    try {
+        OpenTransaction(c, 1);
+        db::Query q(c);
+        Run(q, statement);
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error(fmt::format("Erro ao executar script:{}; {}", statement, e.what()));
+    }
+}
+
+void TRotinasComunsConfiguracao::ExecuteUnparsed(db::Connection& c, const std::string& statement) {
+    if (sink_) {
+        sink_(statement);
+        return;
+    }
+    c.ExecuteUnparsed(statement);
+}
+
+// ---- probes ----------------------------------------------------------------------------
+
+bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::string& name, int kind,
+                                              const std::string& table) {
+    db::Query q(c);
+    const std::string n = Upper(name), t = Upper(table);
+    switch (kind) {
+        case kDomain:
+            q.SetSql("SELECT COUNT(*) EXISTE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = :VERIFICACAO");
+            q.ParamByName("VERIFICACAO").SetString(n);
+            break;
+        case kTable:
+            q.SetSql("SELECT COUNT(*) EXISTE FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :VERIFICATABELA ");
+            q.ParamByName("VERIFICATABELA").SetString(n);
+            break;
+        case kColumn:
+            q.SetSql("SELECT COUNT(*) EXISTE FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = :VERIFICACAMPO "
+                     "AND RDB$RELATION_NAME = :VERIFICATABELA ");
+            q.ParamByName("VERIFICACAMPO").SetString(n);
+            q.ParamByName("VERIFICATABELA").SetString(t);
+            break;
+        case kIndex:
+            q.SetSql("SELECT COUNT(*) EXISTE FROM RDB$INDICES WHERE RDB$INDEX_NAME = :VERIFICAINDEX "
+                     "AND RDB$RELATION_NAME = :VERIFICATABELA");
+            q.ParamByName("VERIFICAINDEX").SetString(n);
+            q.ParamByName("VERIFICATABELA").SetString(t);
+            break;
+        case kConstraint:
+            q.SetSql("SELECT COUNT(*) EXISTE FROM RDB$RELATION_CONSTRAINTS "
+                     "WHERE RDB$CONSTRAINT_NAME = :VERIFICACONSTRAINT AND RDB$RELATION_NAME = :VERIFICATABELA");
+            q.ParamByName("VERIFICACONSTRAINT").SetString(n);
+            q.ParamByName("VERIFICATABELA").SetString(t);
+            break;
+        case kTrigger:
+            q.SetSql("Select Count(*) As Existe                From Rdb$Triggers                        "
+                     "Where Rdb$Trigger_name = " + QuotedStr(n) + "  And Rdb$Relation_name = " +
+                     QuotedStr(t) + "  And Rdb$Flags = 1       ");
+            break;
+        case kGenerator:
+            q.SetSql("Select Count(*) Existe From RDB$Generators Where RDB$Generator_Name = :Verificacao");
+            q.ParamByName("Verificacao").SetString(n);
+            break;
+        case kNotNull:
+            q.SetSql("SELECT RDB$NULL_FLAG FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = " + QuotedStr(n) +
+                     "  AND RDB$RELATION_NAME = " + QuotedStr(t));
+            q.Open();
+            return !q.Eof() && !q.FieldByName("RDB$NULL_FLAG").IsNull();
+        default:
+            throw std::invalid_argument("Tipo de objeto desconhecido: " + std::to_string(kind));
+    }
+    q.Open();
+    return q.FieldByName("EXISTE").AsInteger() > 0;
+}
+
+std::string TRotinasComunsConfiguracao::FieldDomain(const std::string& table, const std::string& column,
+                                                    const std::string& wanted) {
+    db::Query q(MainConnection());
+    q.SetSql("SELECT RDB$FIELD_SOURCE TIPO FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :VERIFICATABELA "
+             "AND RDB$FIELD_NAME = :VERIFICACAMPO");
+    q.ParamByName("VERIFICATABELA").SetString(Upper(table));
+    q.ParamByName("VERIFICACAMPO").SetString(Upper(column));
+    q.Open();
+    const std::string tipo = Trim(q.FieldByName("TIPO").AsString());
+    return tipo != wanted ? tipo : wanted;
+}
+
+bool TRotinasComunsConfiguracao::SamePrimaryKey(const std::string& constraint, const std::string& columns) {
+    db::Query q(MainConnection());
+    q.SetSql(" SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS     WHERE RDB$INDEX_SEGMENTS.RDB$INDEX_NAME = " +
+             QuotedStr(Upper(constraint)) + " ORDER BY RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION   ");
+    std::string current;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        if (!current.empty()) current += ",";
+        current += Trim(q.FieldByName("RDB$FIELD_NAME").AsString());
+    }
+    return current == ReplaceAllText(Upper(columns), " ", "");
+}
+
+// ---- structure -------------------------------------------------------------------------
+
+bool TRotinasComunsConfiguracao::SetNullFlag(db::Connection& c, const std::string& table,
+                                             const std::string& nullability, const std::string& column) {
+    RequirePlainIdentifier(table, "tabela");
+    RequirePlainIdentifier(column, "campo");
+    // The engine keeps the catalogue to itself: the NOT NULL flag changes through DDL.
+    const std::string statement = "ALTER TABLE " + Upper(table) + " ALTER " + Upper(column) +
+                                  (Upper(nullability) == "NOT NULL" ? " SET NOT NULL" : " DROP NOT NULL");
+    try {
+        OpenTransaction(c, 1);
+        db::Query q(c);
+        Run(q, statement);
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error("fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
+                                 "Exceção: " + e.what());
+    }
+    return true;
+}
+
+bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db::Query& query,
+                                                          const std::string& table, const std::string& column,
+                                                          const std::string& domain,
+                                                          const std::string& nullability,
+                                                          const std::string& defaultValue) {
+    RequirePlainIdentifier(table, "tabela");
+    RequirePlainIdentifier(column, "campo");
+    RequirePlainIdentifier(domain, "domínio");
+    CommitTransaction(c, 1);
+    OpenTransaction(c, 1);
+    auto fail = [&](const std::exception& e) {
+        RollbackTransaction(c, 1);
+        return std::runtime_error("fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
+                                  "Exceção: " + e.what());
+    };
+    if (!ObjectExists(c, table, kTable, "")) {
+        fbAtualizaEstruturaTabela(c, query, table, column, domain, nullability);
+        CommitTransaction(c, 1);
+    } else {
+        if (!ObjectExists(c, domain, kDomain, "")) {
+            RollbackTransaction(c, 1);
+            throw std::runtime_error("fbAtualizaEstruturaCampo - Exceção: Dominio não existe " + domain);
+        }
+        if (!ObjectExists(c, column, kColumn, table)) {
+            const std::string statement =
+                Trim(defaultValue).empty()
+                    ? "ALTER TABLE " + table + " ADD " + column + " " + domain + " " + nullability
+                    : "ALTER TABLE " + table + " ADD " + column + " " + domain + " DEFAULT " +
+                          QuotedStr(defaultValue) + " " + nullability;
+            try {
+                Run(query, statement);
+                CommitTransaction(c, 1);
+            } catch (const std::exception& e) {
+                throw fail(e);
+            }
+        } else if (const std::string current = FieldDomain(table, column, domain); current != Upper(domain) &&
+                                                                                   current != domain) {
+            // A direct catalogue update is refused by the engine; the DDL gives the same result.
+            try {
+                Run(query, "ALTER TABLE " + Upper(table) + " ALTER COLUMN " + Upper(column) + " TYPE " +
+                               Upper(domain));
+                CommitTransaction(c, 1);
+            } catch (const std::exception& e) {
+                throw fail(e);
+            }
+        } else {
+            const bool wantNotNull = Upper(Trim(nullability)) == "NOT NULL";
+            const bool isNotNull = ObjectExists(c, column, kNotNull, table);
+            if (wantNotNull != isNotNull) SetNullFlag(c, table, nullability, column);
+        }
+    }
+    if (!defaultValue.empty()) {
+        fbAtualizaDados(c, query, table, "A", column + "= " + DoubleQuoted(defaultValue), column + " IS NULL");
+        CommitTransaction(c, 1);
+    }
+    return true;
+}
+
+bool TRotinasComunsConfiguracao::fbAtualizaEstruturaTabela(db::Connection& c, db::Query& query,
+                                                           const std::string& table, const std::string& column,
+                                                           const std::string& domain,
+                                                           const std::string& nullability) {
+    RequirePlainIdentifier(table, "tabela");
+    RequirePlainIdentifier(column, "campo");
+    try {
+        OpenTransaction(c, 1);
+        Run(query, "CREATE TABLE " + table + "(" + column + " " + domain + " " + nullability + ")");
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error("fbAtualizaEstruturaTabela TAB:" + table + " CAMP:" + column + e.what());
+    }
+    return true;
+}
+
+bool TRotinasComunsConfiguracao::fbAtualizaGenerator(db::Connection& c, db::Query& query,
+                                                     const std::string& name, std::int64_t value) {
+    RequirePlainIdentifier(name, "generator");
+    CommitTransaction(c, 1);
+    if (ObjectExists(c, name, kGenerator, "")) return true;
+    try {
+        OpenTransaction(c, 1);
+        Run(query, "Create Generator " + name);
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error("fbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
+    }
+    if (value != 0) SetGeneratorValue(c, query, name, value);
+    return true;
+}
+
+bool TRotinasComunsConfiguracao::SetGeneratorValue(db::Connection& c, db::Query& query,
+                                                   const std::string& name, std::int64_t value) {
+    RequirePlainIdentifier(name, "generator");
+    try {
+        OpenTransaction(c, 1);
+        // Generators are 64-bit; dialect 1 cannot write a literal beyond 32 bits, dialect 3 can.
+        const bool wide = value > 2147483647LL || value < -2147483648LL;
+        query.SetDialect(wide ? 3 : 0);
+        struct Reset {
+            db::Query& q;
+            ~Reset() { q.SetDialect(0); }
+        } reset{query};
+        Run(query, "SET GENERATOR " + name + " TO " + std::to_string(value));
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error("FbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
+    }
+    return true;
+}
+
+void TRotinasComunsConfiguracao::SetCaptureSuspended(db::Connection& c, bool suspended) {
+    if (!ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM")) return;
+    db::Query q(c);
+    Run(q, std::string("Update ParaTlm                 Set IntegGeral = ") + (suspended ? "1" : "0"));
+}
+
+void TRotinasComunsConfiguracao::SetTableTriggersActive(db::Connection& c, const std::string& table,
+                                                        bool active) {
+    db::Query list(c);
+    list.SetSql(" Select RDB$Triggers.RDB$Trigger_Name As NomeTrigger  From RDB$Triggers                                    "
+                "Where RDB$Triggers.RDB$Relation_Name = :PTabela       And Rdb$Flags = 1                                  ");
+    list.ParamByName("PTabela").SetString(Upper(table));
+    std::vector<std::string> names;
+    for (list.Open(); !list.Eof(); list.Next()) names.push_back(Trim(list.FieldByName("NomeTrigger").AsString()));
+    list.Close();
+    // Committed before the data change: a trigger switched off in the same transaction
+    // would still fire.
+    CommitTransaction(c, 1);
+    OpenTransaction(c, 1);
+    db::Query q(c);
+    for (const auto& n : names) {
+        RequirePlainIdentifier(n, "trigger");
+        Run(q, " Alter Trigger " + n + (active ? " Active " : " Inactive "));
+    }
+    CommitTransaction(c, 1);
+}
+
+bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& query,
+                                                 const std::string& table, const std::string& action,
+                                                 const std::string& part1, const std::string& part2) {
+    RequirePlainIdentifier(table, "tabela");
+    CommitTransaction(c, 1);
+    const bool update = action == "A";
+    std::string statement;
+    if (update) {
+        statement = "UPDATE " + table + " SET " + part1 + (Trim(part2).empty() ? "" : " WHERE " + part2);
+    } else if (action == "I") {
+        statement = Upper(Trim(part2)).rfind("SELECT", 0) == 0
+                        ? "INSERT INTO " + table + "(" + part1 + ") " + part2
+                        : "INSERT INTO " + table + "(" + part1 + ") VALUES (" + part2 + ")";
+    } else {
+        statement = "DELETE FROM " + table + (Trim(part2).empty() ? "" : " WHERE " + part2);
+    }
+    try {
+        if (update) SetTableTriggersActive(c, table, false);
+        OpenTransaction(c, 1);
+        // The switch is set inside the same transaction: the fix is not logged, while other
+        // programs' changes still are.
+        SetCaptureSuspended(c, true);
+        db::Query q(c);
+        Run(q, statement);
+        SetCaptureSuspended(c, false);
+        CommitTransaction(c, 1);
+        if (update) SetTableTriggersActive(c, table, true);
+    } catch (const std::exception& e) {
+        const std::string reason = e.what();
+        RollbackTransaction(c, 1);
+        try {
+            if (update) SetTableTriggersActive(c, table, true);
+        } catch (const std::exception&) {
+            // The original failure is the one to report.
+        }
+        throw std::runtime_error("fbAtualizaDados TAB:" + table + "Exceção: " + reason);
+    }
+    (void)query;
+    return true;
+}
+
+bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c, db::Query& query,
+                                                               const std::string& table,
+                                                               const std::string& columns,
+                                                               const std::string& name, const std::string& kind,
+                                                               const std::string& refTable,
+                                                               const std::string& refColumns) {
+    RequirePlainIdentifier(table, "tabela");
+    RequirePlainIdentifier(name, "constraint");
+    std::vector<std::string> cols;
+    {
+        std::string part;
+        std::istringstream in(columns);
+        while (std::getline(in, part, ',')) {
+            part = Trim(part);
+            RequirePlainIdentifier(part, "campo");
+            cols.push_back(part);
+        }
+    }
+    CommitTransaction(c, 1);
+    OpenTransaction(c, 1);
+    if (kind != "PK") {
+        RequirePlainIdentifier(refTable, "tabela");
+        if (ObjectExists(c, name, kConstraint, table)) return true;
+        try {
+            Run(query, "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " FOREIGN KEY (" + columns +
+                           ") REFERENCES " + refTable + " (" + refColumns + ")");
+            CommitTransaction(c, 1);
+        } catch (const std::exception& e) {
+            RollbackTransaction(c, 1);
+            throw std::runtime_error("fbAtualizaEstruturaConstraint TAB:" + table + " CONST:" + name +
+                                     "Exceção: " + e.what());
+        }
+        return true;
+    }
+    if (ObjectExists(c, name, kConstraint, table)) {
+        if (SamePrimaryKey(name, columns)) return true;
+        try {
+            Run(query, "ALTER TABLE " + table + " DROP CONSTRAINT " + name);
+            CommitTransaction(c, 1);
+        } catch (const std::exception& e) {
+            RollbackTransaction(c, 1);
+            throw std::runtime_error("fbAtualizaEstruturaConstraint - TAB:" + table + " CAMP:" + name +
+                                     "Exceção: " + e.what());
+        }
+        if (sink_) return true;  // a script cannot see its own drop
+        return fbAtualizaEstruturaConstraint(c, query, table, columns, name, kind, refTable, refColumns);
+    }
+    try {
+        for (const auto& col : cols)
+            if (!ObjectExists(c, col, kNotNull, table)) SetNullFlag(c, table, "NOT NULL", col);
+        OpenTransaction(c, 1);
+        Run(query, "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " PRIMARY KEY (" + columns + ")");
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error("fbAtualizaEstruturaConstraint TAB:" + table + " CAMP:" + name +
+                                 "Exceção: " + e.what());
+    }
+    return true;
+}
+
+void TRotinasComunsConfiguracao::CreateCaptureStructures(db::Connection& c, db::Query& query) {
+    // The log's table names need 30 characters. Only changed when different: every change
+    // of a column's type costs the table one of its limited format versions.
+    if (ObjectExists(c, "TABELA", kColumn, "TABINTE") && FieldDomain("TABINTE", "TABELA", "VARCHAR30") != "VARCHAR30")
+        ExecuteCommand(c, query, "ALTER TABLE TABINTE ALTER COLUMN TABELA TYPE VARCHAR30");
+    if (!ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM"))
+        ExecuteCommand(c, query, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
+    ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
+    if (!ObjectExists(c, "G_ORDEMINTEG", kGenerator, ""))
+        ExecuteCommand(c, query, "CREATE GENERATOR G_ORDEMINTEG");
+    if (!ObjectExists(c, "MVINTEGGERAL", kTable, "")) {
+        std::string create = "CREATE TABLE MVINTEGGERAL (";
+        for (std::size_t i = 0; i < std::size(kLogColumns); ++i)
+            create += std::string(i ? ", " : "") + kLogColumns[i].name + " " + kLogColumns[i].domain;
+        ExecuteCommand(c, query, create + ")");
+        ExecuteCommand(c, query, "ALTER TABLE MVINTEGGERAL ADD CONSTRAINT PK_MVINTEGGERAL PRIMARY KEY (ORDEM)");
+        if (sink_) return;
+    }
+    // A log first created with one column by the upgrade list is completed here.
+    for (const auto& col : kLogColumns)
+        if (!ObjectExists(c, col.name, kColumn, "MVINTEGGERAL"))
+            ExecuteCommand(c, query, std::string("ALTER TABLE MVINTEGGERAL ADD ") + col.name + " " + col.domain);
+    for (const auto& col : kLogDateColumns)
+        if (!ObjectExists(c, col.name, kColumn, "MVINTEGGERAL"))
+            ExecuteCommand(c, query, std::string("ALTER TABLE MVINTEGGERAL ADD ") + col.name + " " + col.domain);
+    if (!ObjectExists(c, "PK_MVINTEGGERAL", kConstraint, "MVINTEGGERAL"))
+        ExecuteCommand(c, query, "ALTER TABLE MVINTEGGERAL ADD CONSTRAINT PK_MVINTEGGERAL PRIMARY KEY (ORDEM)");
+}
+
+std::string TRotinasComunsConfiguracao::CaptureProcedureStatement() {
+    std::string params = "(ACAO VARCHAR(1), TABELA VARCHAR(30), CHAVE0 VARCHAR(50), CHAVE1 VARCHAR(50)";
+    std::string columns = "ORDEM, ACAO, TABELA", values = "VALUES(GEN_ID(G_ORDEMINTEG,1), :ACAO,:TABELA";
+    for (int i = 2; i <= 9; ++i) params += fmt::format(", CHAVE{} VARCHAR(30)", i);
+    for (int i = 0; i <= 9; ++i) {
+        columns += fmt::format(", CHAVE{}", i);
+        values += fmt::format(",:CHAVE{}", i);
+    }
+    const char* nl = "\r\n";
+    return std::string("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL") + nl + params + ")" + nl + "AS" + nl +
+           "DECLARE VARIABLE MINTEGGERAL INTEGER;" + nl + "BEGIN" + nl +
+           "SELECT PARATLM.INTEGGERAL FROM PARATLM INTO :MINTEGGERAL;" + nl + "IF (:MINTEGGERAL = 0) THEN" + nl +
+           "INSERT INTO MVINTEGGERAL (" + columns + ")" + nl + values + ");" + nl + "END";
+}
+
+// ---- capture triggers ------------------------------------------------------------------
+
+void TRotinasComunsConfiguracao::PrepareTriggersQuery(db::Query& t) {
+    t.SetSql("SELECT RDB$TRIGGERS.RDB$TRIGGER_NAME\n"
+             "FROM RDB$TRIGGERS\n"
+             "WHERE RDB$TRIGGERS.RDB$RELATION_NAME = :TABELA\n"
+             "  AND RDB$TRIGGERS.RDB$TRIGGER_NAME  = :INC\n"
+             "   OR RDB$TRIGGERS.RDB$TRIGGER_NAME  = :ALT\n"
+             "   OR RDB$TRIGGERS.RDB$TRIGGER_NAME  = :EXC");
+}
+
+void TRotinasComunsConfiguracao::PreparePrimaryKeyQuery(db::Query& p) {
+    p.SetSql("SELECT RDB$INDEX_SEGMENTS.RDB$FIELD_NAME\n"
+             "FROM RDB$RELATION_CONSTRAINTS\n"
+             "INNER JOIN RDB$INDEX_SEGMENTS ON RDB$RELATION_CONSTRAINTS.RDB$INDEX_NAME = RDB$INDEX_SEGMENTS.RDB$INDEX_NAME\n"
+             "WHERE RDB$RELATION_CONSTRAINTS.RDB$RELATION_NAME   = :TABELA\n"
+             "  AND RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'\n"
+             "ORDER BY RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION");
+}
+
+namespace {
+bool AnyCaptureTrigger(db::Query& triggers, const std::string& table) {
+    triggers.Close();
+    triggers.ParamByName("TABELA").SetString(table);
+    triggers.ParamByName("INC").SetString(table + "_INC");
+    triggers.ParamByName("ALT").SetString(table + "_ALT");
+    triggers.ParamByName("EXC").SetString(table + "_EXC");
+    triggers.Open();
+    return !triggers.IsEmpty();
+}
+}  // namespace
+
+bool TRotinasComunsConfiguracao::IsCapturableTable(const std::string& t) {
+    return t != "MVINTEGGERAL" && t != "MVINTEG" && t != "TABINTE" && t != "INTEGECF";
+}
+
+void TRotinasComunsConfiguracao::PrimaryKeyColumns(db::Query& primaryKey, const std::string& table,
+                                                   KeySlots& slots) {
+    slots.fill({});
+    primaryKey.Close();
+    primaryKey.ParamByName("Tabela").SetString(table);
+    std::size_t i = 0;
+    for (primaryKey.Open(); !primaryKey.Eof(); primaryKey.Next(), ++i) {
+        if (i >= kKeySlots)
+            throw std::runtime_error("A tabela " + table + " tem mais de " + std::to_string(kKeySlots) +
+                                     " campos na chave primária e não pode ser sincronizada.");
+        slots[i] = Trim(primaryKey.FieldByName("RDB$FIELD_NAME").AsString());
+    }
+}
+
+std::string TRotinasComunsConfiguracao::NewToOldReference(const std::string& e) {
+    if (e == "\"\"") return e;
+    return "OLD" + Trim(e.size() > 4 ? e.substr(4) : std::string()).insert(0, ".");
+}
+
+namespace {
+std::string CallLine(int indent, const char* action, const std::string& table,
+                     const std::array<std::string, 10>& slots) {
+    std::string line(static_cast<std::size_t>(indent), ' ');
+    line += "EXECUTE PROCEDURE PGRAVA_MVINTEGGERAL(\"";
+    line += action;
+    line += "\", \"" + table + "\", ";
+    for (std::size_t i = 0; i < slots.size(); ++i) line += slots[i] + (i + 1 < slots.size() ? ", " : "");
+    return line + "); ";
+}
+}  // namespace
+
+std::vector<std::string> TRotinasComunsConfiguracao::CaptureTriggerStatements(const std::string& table,
+                                                                              const KeySlots& columns) {
+    RequirePlainIdentifier(table, "tabela");
+    if (columns[0].empty()) return {};
+    std::array<std::string, 10> fresh, old;
+    for (std::size_t i = 0; i < kKeySlots; ++i) {
+        if (!columns[i].empty()) RequirePlainIdentifier(columns[i], "campo");
+        fresh[i] = columns[i].empty() ? "\"\"" : "NEW." + columns[i];
+        old[i] = NewToOldReference(fresh[i]);
+    }
+    auto statement = [&](const char* suffix, const char* when, const std::vector<std::string>& body) {
+        std::string s = "CREATE TRIGGER " + table + suffix + " FOR " + table + "\r" + when + "\r" + "AS\rBEGIN\r";
+        for (const auto& l : body) s += l + "\r";
+        return s + "END";
+    };
+    std::vector<std::string> update;
+    if (table == "OCITENS") {
+        update = {CallLine(4, "E", table, old), CallLine(4, "I", table, fresh)};
+    } else if (table == "MVGERAL" || table == "PEDIDOC" || table == "PEDIDOI" || table == "PEDIDOCCOMPL" ||
+               table == "PEDIDOICOMPL") {
+        const bool mvgeral = table == "MVGERAL";
+        const std::string flag = mvgeral ? "TURNO" : "FLAGINTEGRACAO";
+        const std::string owner = mvgeral ? "CODIGOAGENTE" : "CODCLIENTE";
+        // Null-safe: a row whose flag or owner is null is a row like any other.
+        update = {"    IF ((COALESCE(OLD." + flag + ", \"\") <> \"%\") AND (COALESCE(NEW." + flag +
+                      ", \"\") <> \"%\")) THEN ",
+                  "       BEGIN",
+                  "       IF (OLD." + owner + " IS DISTINCT FROM NEW." + owner + ") THEN   ",
+                  CallLine(10, "E", mvgeral ? std::string("MVGERAL") : table, old),
+                  CallLine(7, "A", table, fresh),
+                  "    END"};
+    } else {
+        update = {CallLine(4, "A", table, fresh)};
+    }
+    return {statement("_INC", "ACTIVE AFTER INSERT POSITION 0", {CallLine(4, "I", table, fresh)}),
+            statement("_ALT", "ACTIVE AFTER UPDATE POSITION 0", update),
+            statement("_EXC", "ACTIVE AFTER DELETE POSITION 0", {CallLine(4, "E", table, old)})};
+}
+
+void TRotinasComunsConfiguracao::DropCaptureTriggers(db::Connection& c, db::Query& query,
+                                                     const std::string& table, db::Query& triggers) {
+    RequirePlainIdentifier(table, "tabela");
+    if (!AnyCaptureTrigger(triggers, table)) return;
+    triggers.Close();
+    // Only the triggers that exist: a half-captured table must not block its own repair.
+    for (const char* suffix : kCaptureSuffixes)
+        if (ObjectExists(c, table + suffix, kTrigger, table)) ExecuteCommand(c, query, "DROP TRIGGER " + table + suffix);
+}
+
+void TRotinasComunsConfiguracao::CreateCaptureTriggers(db::Connection& c, db::Query& query,
+                                                       const std::string& table, db::Query& triggers,
+                                                       db::Query& primaryKey) {
+    RequirePlainIdentifier(table, "tabela");
+    if (AnyCaptureTrigger(triggers, table)) return;
+    triggers.Close();
+    KeySlots slots;
+    PrimaryKeyColumns(primaryKey, table, slots);
+    for (const auto& s : CaptureTriggerStatements(table, slots)) ExecuteCommand(c, query, s);
+}
+
+TRotinasComunsConfiguracao::CaptureCatalogue TRotinasComunsConfiguracao::CaptureCatalogue::Read(
+    db::Connection& c) {
+    CaptureCatalogue cat;
+    db::Query q(c);
+    q.SetSql("SELECT TRIM(RDB$TRIGGER_NAME) AS NOME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NOT NULL");
+    for (q.Open(); !q.Eof(); q.Next()) cat.triggers.insert(q.FieldByName("NOME").AsString());
+    q.SetSql("SELECT TRIM(RC.RDB$RELATION_NAME) AS TABELA, TRIM(S.RDB$FIELD_NAME) AS CAMPO "
+             "FROM RDB$RELATION_CONSTRAINTS RC "
+             "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+             "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+             "ORDER BY RC.RDB$RELATION_NAME, S.RDB$FIELD_POSITION");
+    for (q.Open(); !q.Eof(); q.Next())
+        cat.keys[q.FieldByName("TABELA").AsString()].push_back(q.FieldByName("CAMPO").AsString());
+    return cat;
+}
+
+void TRotinasComunsConfiguracao::ReplaceCaptureTriggers(db::Connection& c, db::Query& query,
+                                                        const std::string& table, bool capture,
+                                                        const CaptureCatalogue& catalogue) {
+    RequirePlainIdentifier(table, "tabela");
+    std::vector<std::string> statements;
+    for (const char* suffix : kCaptureSuffixes)
+        if (catalogue.triggers.count(table + suffix)) statements.push_back("DROP TRIGGER " + table + suffix);
+    if (capture && IsCapturableTable(table)) {
+        KeySlots slots;
+        if (const auto it = catalogue.keys.find(table); it != catalogue.keys.end()) {
+            if (it->second.size() > kKeySlots)
+                throw std::runtime_error("A tabela " + table + " tem mais de " + std::to_string(kKeySlots) +
+                                         " campos na chave primária e não pode ser sincronizada.");
+            std::copy(it->second.begin(), it->second.end(), slots.begin());
+        }
+        for (auto& s : CaptureTriggerStatements(table, slots)) statements.push_back(std::move(s));
+    }
+    if (statements.empty()) return;
+    CommitTransaction(c, 1);
+    std::string current;
+    try {
+        OpenTransaction(c, 1);
+        for (const auto& s : statements) {
+            current = s;
+            Run(query, s);
+        }
+        CommitTransaction(c, 1);
+    } catch (const std::exception& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error(fmt::format("Erro ao executar comando {} : Motivo.: {}", current, e.what()));
+    }
+}
+
+void TRotinasComunsConfiguracao::RewriteSerialCheckTriggers(db::Connection& c, db::Query& query) {
+    struct Rewrite {
+        const char* name;
+        const char* when;
+        const char* condition;
+        const char* call;
+    };
+    static const Rewrite rewrites[] = {
+        {"MVGERAL_BI_CONTSER", "ACTIVE BEFORE INSERT POSITION 0", "If (COALESCE(NEW.INTEGOFFLINE,\"N\") <> \"S\") Then",
+         "execute procedure PChecaQuantidadeSeries(New.CodEmpresa, New.CodigoAgente, New.Documento, New.CodProd, New.TipoMov, New.Quantidade);"},
+        {"MVGERAL_BU_CONTSER", "ACTIVE BEFORE UPDATE POSITION 0",
+         "If (((Old.Turno is null) or (Old.Turno <> \"%\")) and ((New.Turno is null) or (New.Turno <> \"%\")) and "
+         "(COALESCE(NEW.INTEGOFFLINE,\"N\") <> \"S\")) Then",
+         "execute procedure PChecaQuantidadeSeries(New.CodEmpresa, New.CodigoAgente, New.Documento, New.CodProd, New.TipoMov, New.Quantidade);"},
+        {"MVGERAL_BD_CONTSER", "ACTIVE BEFORE DELETE POSITION 0", "If (COALESCE(OLD.INTEGOFFLINE,\"N\") <> \"S\") Then",
+         "execute procedure PChecaQuantidadeSeries(Old.CodEmpresa, Old.CodigoAgente, Old.Documento, Old.CodProd, Old.TipoMov, 0);"},
+    };
+    for (const auto& r : rewrites) {
+        if (!ObjectExists(MainConnection(), r.name, kTrigger, "MVGERAL")) continue;
+        ExecuteCommand(c, query, std::string(" CREATE OR ALTER TRIGGER ") + r.name + " FOR MVGERAL\r" + r.when +
+                                     "\rAS\r BEGIN\r" + r.condition + "\r" + r.call + "\r END");
+    }
+}

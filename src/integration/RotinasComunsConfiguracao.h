@@ -1,0 +1,109 @@
+#pragma once
+// The structure toolkit of the offline integration: idempotent routines that create and
+// upgrade the integration structures, and the change-capture triggers that feed the change
+// log MVINTEGGERAL. Every routine probes the catalogue first and changes only what is
+// missing or different.
+#include "db/Connection.h"
+#include "db/Query.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class TRotinasComunsConfiguracao {
+public:
+    // Object kinds of ObjectExists.
+    enum Kind { kDomain = 0, kTable = 1, kColumn = 2, kIndex = 3, kConstraint = 4,
+                kTrigger = 6, kGenerator = 7, kNotNull = 8 };
+    static constexpr std::size_t kKeySlots = 10;
+    using KeySlots = std::array<std::string, kKeySlots>;
+
+    // With a sink, the statements that would change the database are handed to it instead
+    // of being run (the command line's --script); probes still read the database.
+    void SetScriptSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    bool ScriptOnly() const { return static_cast<bool>(sink_); }
+
+    void ExecuteCommand(db::Connection& connection, db::Query& query, const std::string& statement);
+    void ExecuteScript(db::Connection& connection, const std::string& statement);
+    // The statement path without parameter parsing (PSQL bodies); failures come back as the
+    // engine raised them.
+    void ExecuteUnparsed(db::Connection& connection, const std::string& statement);
+
+    bool ObjectExists(db::Connection& connection, const std::string& name, int kind,
+                      const std::string& table);
+    // On the main connection.
+    std::string FieldDomain(const std::string& table, const std::string& column,
+                            const std::string& wanted);
+    bool SetNullFlag(db::Connection& connection, const std::string& table,
+                     const std::string& nullability, const std::string& column);
+    // On the main connection.
+    bool SamePrimaryKey(const std::string& constraint, const std::string& columns);
+
+    bool fbAtualizaEstruturaCampo(db::Connection& connection, db::Query& query,
+                                  const std::string& table, const std::string& column,
+                                  const std::string& domain, const std::string& nullability,
+                                  const std::string& defaultValue);
+    bool fbAtualizaEstruturaTabela(db::Connection& connection, db::Query& query,
+                                   const std::string& table, const std::string& column,
+                                   const std::string& domain, const std::string& nullability);
+    bool fbAtualizaGenerator(db::Connection& connection, db::Query& query,
+                             const std::string& name, std::int64_t value);
+    bool SetGeneratorValue(db::Connection& connection, db::Query& query, const std::string& name,
+                           std::int64_t value);
+    bool fbAtualizaDados(db::Connection& connection, db::Query& query, const std::string& table,
+                         const std::string& action, const std::string& part1,
+                         const std::string& part2);
+    bool fbAtualizaEstruturaConstraint(db::Connection& connection, db::Query& query,
+                                       const std::string& table, const std::string& columns,
+                                       const std::string& name, const std::string& kind,
+                                       const std::string& referencedTable,
+                                       const std::string& referencedColumns);
+    void CreateCaptureStructures(db::Connection& connection, db::Query& query);
+    void UpdateFeatureCatalogue(db::Connection& connection, db::Query& query);
+
+    // Capture triggers. `triggers` and `primaryKey` are the window's queries, prepared with
+    // PrepareTriggersQuery / PreparePrimaryKeyQuery.
+    static void PrepareTriggersQuery(db::Query& triggers);
+    static void PreparePrimaryKeyQuery(db::Query& primaryKey);
+    void DropCaptureTriggers(db::Connection& connection, db::Query& query, const std::string& table,
+                             db::Query& triggers);
+    void CreateCaptureTriggers(db::Connection& connection, db::Query& query,
+                               const std::string& table, db::Query& triggers,
+                               db::Query& primaryKey);
+    // What applying a selection needs to know of every table, read in two catalogue queries
+    // instead of several probes per table.
+    struct CaptureCatalogue {
+        std::set<std::string> triggers;                          // trigger names
+        std::map<std::string, std::vector<std::string>> keys;   // table -> key columns in order
+        static CaptureCatalogue Read(db::Connection& connection);
+    };
+    // Drops a table's capture triggers and, when `capture`, creates them again, all in one
+    // transaction: a table is never left with only some of its triggers.
+    void ReplaceCaptureTriggers(db::Connection& connection, db::Query& query,
+                                const std::string& table, bool capture,
+                                const CaptureCatalogue& catalogue);
+    static bool IsCapturableTable(const std::string& table);
+    // Fills the slots in key order; throws when the key has more columns than slots.
+    void PrimaryKeyColumns(db::Query& primaryKey, const std::string& table, KeySlots& slots);
+    static std::string NewToOldReference(const std::string& expression);
+    void RewriteSerialCheckTriggers(db::Connection& connection, db::Query& query);
+
+    // The three statements creating a table's capture triggers (empty without a key).
+    static std::vector<std::string> CaptureTriggerStatements(const std::string& table,
+                                                             const KeySlots& columns);
+    // The change log's procedure, created or replaced.
+    static std::string CaptureProcedureStatement();
+
+private:
+    void Run(db::Query& query, const std::string& statement);
+    void SetCaptureSuspended(db::Connection& connection, bool suspended);
+    void SetTableTriggersActive(db::Connection& connection, const std::string& table, bool active);
+
+    std::function<void(const std::string&)> sink_;
+};
+
+// Names spliced into DDL must be plain identifiers; anything else is refused.
+void RequirePlainIdentifier(const std::string& name, const char* what);

@@ -1,0 +1,153 @@
+#include "integration/TableSelection.h"
+
+#include "data/funcoes.h"
+#include "data/uMessageUtil.h"
+#include "db/Query.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+}  // namespace
+
+std::vector<FeatureItem> TableSelection::LoadFeatures(db::Connection& c) {
+    db::Query q(c);
+    q.SetSql("Select Identificador, NomeFuncionalidade, Integra\nFrom FuncionalidadeOffLine\nOrder by 2");
+    std::vector<FeatureItem> out;
+    for (q.Open(); !q.Eof(); q.Next())
+        out.push_back({static_cast<int>(q.FieldByName("Identificador").AsInteger()),
+                       q.FieldByName("NomeFuncionalidade").AsString(),
+                       q.FieldByName("Integra").AsString() == "S"});
+    return out;
+}
+
+std::vector<std::string> TableSelection::FeatureTables(db::Connection& c, int feature) {
+    db::Query q(c);
+    q.SetSql("Select NomeTabela\nFrom FuncionalidadeTabelaOffLine\nWhere Identificador = :PIdentificador");
+    q.ParamByName("PIdentificador").SetInteger(feature);
+    std::vector<std::string> out;
+    for (q.Open(); !q.Eof(); q.Next()) out.push_back(Trim(q.FieldByName("NomeTabela").AsString()));
+    return out;
+}
+
+std::vector<std::string> TableSelection::UserTables(db::Connection& c) {
+    db::Query q(c);
+    q.SetSql("SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
+             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME");
+    std::vector<std::string> out;
+    for (q.Open(); !q.Eof(); q.Next()) out.push_back(q.FieldByName("NOME").AsString());
+    return out;
+}
+
+void TableSelection::HideUnsuitableTables(db::Connection& c, std::vector<std::string>& tables) {
+    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO"};
+    db::Query q(c);
+    q.SetSql("SELECT TABELA,\nSUM(PK) AS PK,\nSUM(CAMPOS) AS CAMPOS\nFROM (\n"
+             "  SELECT RC.RDB$RELATION_NAME AS TABELA, COUNT(*) AS PK, 0 AS CAMPOS\n"
+             "  FROM RDB$RELATION_CONSTRAINTS RC\n"
+             "  JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME\n"
+             "  WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'\n"
+             "  GROUP BY RC.RDB$RELATION_NAME\n"
+             "  UNION ALL\n"
+             "  SELECT RF.RDB$RELATION_NAME, 0, COUNT(*)\n"
+             "  FROM RDB$RELATION_FIELDS RF\n"
+             "  GROUP BY RF.RDB$RELATION_NAME)\n"
+             "GROUP BY 1\n"
+             // A key longer than the change log's slots cannot be recorded whole.
+             "HAVING ((SUM(PK) = 0) OR (SUM(PK) - SUM(CAMPOS) = 0) OR (SUM(PK) > 10))");
+    for (q.Open(); !q.Eof(); q.Next()) hidden.insert(Trim(q.FieldByName("TABELA").AsString()));
+    tables.erase(std::remove_if(tables.begin(), tables.end(),
+                                [&](const std::string& t) { return hidden.count(t) > 0; }),
+                 tables.end());
+}
+
+std::vector<TableItem> TableSelection::LoadTables(db::Connection& c) {
+    std::vector<std::string> names = UserTables(c);
+    HideUnsuitableTables(c, names);
+    // One read of the catalogue instead of one probe per table.
+    std::set<std::string> triggers;
+    db::Query q(c);
+    q.SetSql("SELECT TRIM(RDB$TRIGGER_NAME) AS NOME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NOT NULL "
+             "AND (TRIM(RDB$TRIGGER_NAME) LIKE '%\\_INC' ESCAPE '\\' OR TRIM(RDB$TRIGGER_NAME) LIKE '%\\_ALT' ESCAPE '\\' "
+             "OR TRIM(RDB$TRIGGER_NAME) LIKE '%\\_EXC' ESCAPE '\\')");
+    for (q.Open(); !q.Eof(); q.Next()) triggers.insert(q.FieldByName("NOME").AsString());
+    std::vector<TableItem> out;
+    out.reserve(names.size());
+    for (auto& n : names) {
+        const bool captured = triggers.count(n + "_INC") || triggers.count(n + "_ALT") || triggers.count(n + "_EXC");
+        out.push_back({std::move(n), captured});
+    }
+    return out;
+}
+
+void TableSelection::FollowPair(std::vector<TableItem>& tables, const std::string& name, bool ticked) {
+    static const std::pair<const char*, const char*> pairs[] = {{"DOCUREC", "MOVIREC"}, {"DOCUPAG", "MOVIPAG"}};
+    for (const auto& [a, b] : pairs) {
+        const char* partner = name == a ? b : name == b ? a : nullptr;
+        if (!partner) continue;
+        auto it = std::find_if(tables.begin(), tables.end(), [&](const TableItem& t) { return t.name == partner; });
+        if (it != tables.end()) it->ticked = ticked;
+    }
+}
+
+void TableSelection::MarkFeatureTables(db::Connection& c, int feature, bool ticked,
+                                       std::vector<TableItem>& tables) {
+    for (const auto& name : FeatureTables(c, feature)) {
+        auto it = std::find_if(tables.begin(), tables.end(), [&](const TableItem& t) { return t.name == name; });
+        if (it != tables.end()) it->ticked = ticked;
+    }
+}
+
+void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& c,
+                                         db::Query& command, const std::vector<TableItem>& tables,
+                                         const std::vector<FeatureItem>& features) {
+    toolkit.CreateCaptureStructures(c, command);
+    for (const char* t : {"PEDIDOC", "PEDIDOI", "PEDIDOCCOMPL", "PEDIDOICOMPL"})
+        toolkit.fbAtualizaEstruturaCampo(c, command, t, "FLAGINTEGRACAO", "VARCHAR1", "", " ");
+    try {
+        toolkit.ExecuteUnparsed(c, TRotinasComunsConfiguracao::CaptureProcedureStatement());
+    } catch (const std::exception& e) {
+        TMessageUtil::ShowError(std::string("Erro: ") + e.what());
+    }
+    const auto catalogue = TRotinasComunsConfiguracao::CaptureCatalogue::Read(c);
+    for (const auto& t : tables) toolkit.ReplaceCaptureTriggers(c, command, t.name, t.ticked, catalogue);
+
+    for (const auto& f : features) {
+        if (toolkit.ScriptOnly()) {
+            toolkit.ExecuteCommand(c, command,
+                                   "Update FuncionalidadeOffLine Set Integra = " + QuotedStr(f.ticked ? "S" : "N") +
+                                       "         Where FuncionalidadeOffLine.Identificador = " + std::to_string(f.id));
+            continue;
+        }
+        OpenTransaction(c, 1);
+        try {
+            db::Query u(c);
+            u.SetSql("Update FuncionalidadeOffLine Set Integra = :PIntegra         "
+                     "Where FuncionalidadeOffLine.Identificador = :PIdentificador");
+            u.ParamByName("PIntegra").SetString(f.ticked ? "S" : "N");
+            u.ParamByName("PIdentificador").SetInteger(f.id);
+            u.ExecSql();
+            CommitTransaction(c, 1);
+        } catch (...) {
+            RollbackTransaction(c, 1);
+            throw;
+        }
+    }
+    try {
+        db::Query q(c);
+        q.SetSql("Select Count(*) As Existe                From Rdb$Triggers                        "
+                 "Where Rdb$Trigger_name = " + QuotedStr("TRANSFESTOQUE_BI0"));
+        q.Open();
+        if (q.FieldByName("Existe").AsInteger() > 0) {
+            q.Close();
+            toolkit.ExecuteUnparsed(c, "Alter Trigger TRANSFESTOQUE_BI0 Inactive");
+        }
+    } catch (const std::exception& e) {
+        TMessageUtil::ShowError(std::string("Erro: ") + e.what());
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A copy of the shop database with the main connection open and the toolkit at hand.
+#include "data/funcoes.h"
+#include "db/Query.h"
+#include "integration/RotinasComunsConfiguracao.h"
+#include "integration/TableSelection.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+class CaptureFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        c.Open(shop.Settings());
+        SetMainConnection(&c);
+    }
+    void TearDown() override { SetMainConnection(nullptr); }
+
+    // Ticks exactly the given tables and applies the selection.
+    void Capture(const std::set<std::string>& ticked) {
+        auto tables = TableSelection::LoadTables(c);
+        for (auto& t : tables) t.ticked = ticked.count(t.name) > 0;
+        TableSelection::ApplyTableSelection(toolkit, c, command, tables, {});
+    }
+    void Exec(const std::string& sql) { c.ExecuteUnparsed(sql); }
+    std::string Scalar(const std::string& sql) {
+        db::Query q(c);
+        q.SetSql(sql);
+        q.Open();
+        return q.Eof() ? std::string("(none)") : q.FieldAt(0).AsString();
+    }
+    long long Count(const std::string& from) { return std::stoll(Scalar("SELECT COUNT(*) FROM " + from)); }
+    // Capture triggers of a table that exist, as "INC,ALT,EXC" letters.
+    std::string CaptureTriggers(const std::string& table) {
+        std::string out;
+        for (const char* s : {"_INC", "_ALT", "_EXC"})
+            if (toolkit.ObjectExists(c, table + s, TRotinasComunsConfiguracao::kTrigger, table)) out += s;
+        return out;
+    }
+
+    testsupport::TestDatabase shop;
+    testsupport::DialogRecorder dialogs;
+    db::Connection c;
+    TRotinasComunsConfiguracao toolkit;
+    db::Query command{c};
+};
