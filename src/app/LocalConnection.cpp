@@ -3,18 +3,6 @@
 #include "data/CaminhoIni.h"
 #include "data/uMessageUtil.h"
 
-db::ConnectionSettings MainConnectionSettings() {
-    const CaminhoIniValues v = CaminhoIni::Read();
-    db::ConnectionSettings s;
-    s.database = v.caminho;
-    s.user = v.usuario;
-    s.password = v.senha;
-    s.charset = "WIN1252";
-    s.dialect = 1;
-    s.waitOnLocks = true;
-    return s;
-}
-
 bool ConnectLocalDatabase(db::Connection& connection, const AskDatabasePath& askPath,
                           bool* userQuit) {
     if (userQuit) *userQuit = false;
@@ -23,7 +11,7 @@ bool ConnectLocalDatabase(db::Connection& connection, const AskDatabasePath& ask
         return false;
     }
     try {
-        const db::ConnectionSettings settings = MainConnectionSettings();
+        const db::ConnectionSettings settings = CaminhoIni::ConnectionSettings();
         connection.Close();
         connection.Open(settings);
     } catch (const std::exception& e) {

@@ -12,6 +12,3 @@ using AskDatabasePath = std::function<bool()>;
 // message box with the reason; the caller then ends the program.
 bool ConnectLocalDatabase(db::Connection& connection, const AskDatabasePath& askPath,
                           bool* userQuit = nullptr);
-
-// The main connection's fixed settings with the database, user and password of caminho.ini.
-db::ConnectionSettings MainConnectionSettings();

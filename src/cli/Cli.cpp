@@ -1,6 +1,9 @@
 #include "cli/Cli.h"
 
+#include "data/CaminhoIni.h"
+#include "data/funcoes.h"
 #include "data/uMessageUtil.h"
+#include "db/Connection.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
@@ -23,19 +26,36 @@ void PrintUsage(std::ostream& s) {
 // Messages the shared classes show as dialogs go to standard error, prefixed by the title.
 class CliDialogs : public IDialogBackend {
 public:
-    explicit CliDialogs(std::ostream& err) : err_(err) {}
+    explicit CliDialogs(Context& ctx) : ctx_(ctx) {}
     bool Show(const DialogRequest& r) override {
         std::string text = r.text;
         std::replace(text.begin(), text.end(), '\r', '\n');
-        err_ << text << std::endl;
+        ctx_.err << text << std::endl;
+        if (r.kind == DialogKind::Error || r.icon == DialogIcon::Error) ++ctx_.errorsShown;
         return r.kind != DialogKind::Confirmation;  // a question nobody answered is a no
     }
 
 private:
-    std::ostream& err_;
+    Context& ctx_;
 };
 
 }  // namespace
+
+MainDatabase::MainDatabase() : connection_(std::make_unique<db::Connection>()) {
+    if (!CaminhoIni::Exists())
+        throw std::runtime_error("Arquivo caminho.ini não encontrado em " +
+                                 CaminhoIni::FilePath().parent_path().string() +
+                                 ". Use o comando caminho set.");
+    try {
+        connection_->Open(CaminhoIni::ConnectionSettings());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Impossível conectar ao banco de dados pelo seguinte motivo: \n") +
+                                 e.what());
+    }
+    SetMainConnection(connection_.get());
+}
+
+MainDatabase::~MainDatabase() { SetMainConnection(nullptr); }
 
 Options::Options(const std::vector<std::string>& args, const std::vector<std::string>& withValue,
                  const std::vector<std::string>& flags) {
@@ -132,7 +152,7 @@ int Run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream&
         out << "uso: " << kProgram << " " << found->synopsis << "\n" << found->help << "\n";
         return kOk;
     }
-    auto previous = TMessageUtil::Install(std::make_shared<CliDialogs>(err));
+    auto previous = TMessageUtil::Install(std::make_shared<CliDialogs>(ctx));
     struct Restore {
         std::shared_ptr<IDialogBackend> p;
         ~Restore() { TMessageUtil::Install(p); }

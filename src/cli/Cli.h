@@ -3,9 +3,14 @@
 // same classes as the windows.
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace cli {
 
@@ -18,6 +23,7 @@ struct Context {
     std::vector<std::string> args;  // the command's own arguments (after the command words)
     std::ostream& out;              // data for scripts: UTF-8, TAB-separated, no header
     std::ostream& err;              // the console's Portuguese messages
+    int errorsShown = 0;            // error dialogs the shared classes showed meanwhile
 };
 
 struct Command {
@@ -48,6 +54,18 @@ private:
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// The database of caminho.ini, opened as the console opens it and registered as the main
+// connection for as long as the object lives.
+class MainDatabase {
+public:
+    MainDatabase();
+    ~MainDatabase();
+    db::Connection& Get() { return *connection_; }
+
+private:
+    std::unique_ptr<db::Connection> connection_;
 };
 
 }  // namespace cli

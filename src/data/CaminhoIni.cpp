@@ -20,6 +20,18 @@ CaminhoIniValues CaminhoIni::Read() {
                             DecipherText(ini.ReadString(kSection, "SENHA"))};
 }
 
+db::ConnectionSettings CaminhoIni::ConnectionSettings() {
+    const CaminhoIniValues v = Read();
+    db::ConnectionSettings s;
+    s.database = v.caminho;
+    s.user = v.usuario;
+    s.password = v.senha;
+    s.charset = "WIN1252";
+    s.dialect = 1;
+    s.waitOnLocks = true;
+    return s;
+}
+
 namespace {
 std::size_t CharCount(const std::string& utf8) {
     try {

@@ -1,6 +1,8 @@
 #pragma once
 // caminho.ini, the small ini file in the program folder that names the shop database:
 // section DATABASEESTOQUE with CAMINHO (as typed) and the enciphered USUARIO and SENHA.
+#include "db/Connection.h"
+
 #include <filesystem>
 #include <string>
 
@@ -22,6 +24,9 @@ public:
     static bool Exists();
     // Missing keys read as empty texts.
     static CaminhoIniValues Read();
+    // The main connection's settings: the file's database, user and password, WIN1252,
+    // dialect 1, waiting on locks.
+    static db::ConnectionSettings ConnectionSettings();
 
     // The database path window's OK: checks, then writes the three keys (keeping the rest of
     // the file) and flushes it to disk.

@@ -1,0 +1,107 @@
+// tables, features, capture: what the configuration window's selection tabs do.
+#include "cli/Cli.h"
+#include "db/Query.h"
+#include "integration/RotinasComunsConfiguracao.h"
+#include "integration/TableSelection.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+namespace cli {
+namespace {
+
+int Tables(Context& c) {
+    const Options o(c.args, {});
+    MainDatabase database;
+    for (const auto& t : TableSelection::LoadTables(database.Get()))
+        c.out << t.name << '\t' << (t.ticked ? 'S' : 'N') << '\n';
+    return kOk;
+}
+
+int Features(Context& c) {
+    const Options o(c.args, {});
+    MainDatabase database;
+    TRotinasComunsConfiguracao toolkit;
+    if (!toolkit.ObjectExists(database.Get(), "FUNCIONALIDADEOFFLINE", TRotinasComunsConfiguracao::kTable, "")) {
+        c.err << "O catálogo de funcionalidades ainda não existe neste banco de dados. Execute a "
+                 "atualização da estrutura (comando upgrade) ou o comando capture.\n";
+        return kFailed;
+    }
+    for (const auto& f : TableSelection::LoadFeatures(database.Get()))
+        c.out << f.id << '\t' << f.name << '\t' << (f.ticked ? 'S' : 'N') << '\n';
+    return kOk;
+}
+
+std::vector<std::string> SplitNames(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string name; std::getline(in, name, ',');) {
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        if (!name.empty()) out.push_back(name);
+    }
+    return out;
+}
+
+int Capture(Context& c) {
+    const Options o(c.args, {"tables"}, {"all", "none", "script"});
+    const int modes = int(o.Has("tables")) + int(o.Has("all")) + int(o.Has("none"));
+    if (modes != 1) throw UsageError("informe exatamente um de --tables, --all e --none");
+
+    MainDatabase database;
+    db::Connection& conn = database.Get();
+    TRotinasComunsConfiguracao toolkit;
+    if (o.Has("script"))
+        toolkit.SetScriptSink([&](const std::string& statement) { c.out << statement << "\n^\n"; });
+
+    // Names are checked before anything is written.
+    std::vector<std::string> wanted;
+    if (o.Has("tables")) {
+        wanted = SplitNames(o.Value("tables"));
+        if (wanted.empty()) throw UsageError("--tables precisa de ao menos uma tabela");
+        const auto offered = TableSelection::LoadTables(conn);
+        for (const auto& name : wanted) {
+            if (std::none_of(offered.begin(), offered.end(), [&](const TableItem& t) { return t.name == name; })) {
+                c.err << "A tabela " << name << " não está entre as tabelas oferecidas para sincronização.\n";
+                return kFailed;
+            }
+        }
+    }
+    db::Query command(conn);
+    // The configuration window has the catalogue in place before it lists anything.
+    toolkit.UpdateFeatureCatalogue(conn, command);
+
+    auto tables = TableSelection::LoadTables(conn);
+    for (auto& t : tables) t.ticked = o.Has("all");
+    for (const auto& name : wanted) {
+        auto it = std::find_if(tables.begin(), tables.end(), [&](const TableItem& t) { return t.name == name; });
+        if (it == tables.end()) continue;
+        it->ticked = true;
+        TableSelection::FollowPair(tables, name, true);
+    }
+    const auto features = toolkit.ObjectExists(conn, "FUNCIONALIDADEOFFLINE", TRotinasComunsConfiguracao::kTable, "")
+                              ? TableSelection::LoadFeatures(conn)
+                              : std::vector<FeatureItem>{};
+    TableSelection::ApplyTableSelection(toolkit, conn, command, tables, features);
+    return c.errorsShown ? kFailed : kOk;
+}
+
+}  // namespace
+
+void RegisterCaptureCommands(std::vector<Command>& into) {
+    into.push_back({{"tables"}, "tables",
+                    "as tabelas oferecidas para sincronização: NOME<TAB>S quando tem triggers de "
+                    "captura, NOME<TAB>N quando não",
+                    Tables});
+    into.push_back({{"features"}, "features", "o catálogo de funcionalidades: ID<TAB>NOME<TAB>INTEGRA",
+                    Features});
+    into.push_back({{"capture"}, "capture (--tables T1,T2,... | --all | --none) [--script]",
+                    "aplica a seleção de tabelas como o OK da configuração; --script mostra os "
+                    "comandos, cada um seguido de uma linha com ^, sem alterar nada",
+                    Capture});
+}
+
+}  // namespace cli
