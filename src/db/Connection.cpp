@@ -216,6 +216,8 @@ void Connection::Rollback() {
     }
 }
 
+std::uint64_t Connection::StatementCount() const { return impl_->statements; }
+
 void Connection::ExecuteUnparsed(const std::string& sql) {
     Query q(*this);
     q.SetParseParams(false);

@@ -2,6 +2,7 @@
 // Attachment to a shop database, with the platform's transaction model: at most one explicit
 // transaction; while it is active every statement runs inside it, otherwise each statement
 // runs in a transaction of its own, committed when the statement ends (auto-commit).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ public:
 
     // Runs one statement as its text stands, without parameters (DDL, PSQL bodies).
     void ExecuteUnparsed(const std::string& sql);
+
+    // Statements run on this connection so far (benchmarks count round trips with it).
+    std::uint64_t StatementCount() const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

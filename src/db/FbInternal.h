@@ -44,6 +44,7 @@ struct Connection::Impl {
     Firebird::IAttachment* attachment = nullptr;
     Firebird::ITransaction* explicitTx = nullptr;
     std::set<Query*> queries;
+    std::uint64_t statements = 0;
 
     // Starts a transaction: read-committed, record version, waiting on locks as configured.
     Firebird::ITransaction* Begin(bool readOnly);

@@ -363,6 +363,7 @@ void Query::BindAndRun(bool wantCursor) {
             ~MetaGuard() { if (m) m->release(); }
         } guard{sendMeta};
         h_->boundTx = tx;
+        ++impl.statements;
         if (isSelect) {
             h_->cursor = fb::Call([&](ThrowStatusWrapper* st) {
                 return h_->stmt->openCursor(st, tx, sendMeta, inBuffer.data(), h_->outMeta, 0);

@@ -8,6 +8,7 @@
 #include "schema/CatalogueTables.h"
 
 #include <fmt/format.h>
+#include <set>
 #include <stdexcept>
 
 const schema::FeatureSeed& FeatureSeed() {
@@ -17,13 +18,7 @@ const schema::FeatureSeed& FeatureSeed() {
 
 namespace {
 
-void AddFeature(db::Query& probe, db::Query& write, int number, const std::string& name) {
-    probe.ParamByName("PIDENTIFICADOR").SetInteger(number);
-    probe.ParamByName("PNOMEFUNCIONALIDADE").SetString(name);
-    probe.Open();
-    const bool found = !probe.Eof();
-    probe.Close();
-    if (found) return;
+void AddFeature(db::Query& write, int number, const std::string& name) {
     // Feature 10 was renamed: the new name replaces the old one (and its flag starts over).
     write.SetSql(number == 10
                      ? " Update Or Insert Into FUNCIONALIDADEOFFLINE                    "
@@ -38,13 +33,9 @@ void AddFeature(db::Query& probe, db::Query& write, int number, const std::strin
     write.ExecSql();
 }
 
-void AddFeatureTable(db::Query& probe, db::Query& write, int number, const std::string& table) {
-    probe.ParamByName("PIDENTIFICADOR").SetInteger(number);
-    probe.ParamByName("PNOMETABELA").SetString(table);
-    probe.Open();
-    const bool found = !probe.Eof();
-    probe.Close();
-    if (found) return;
+void AddFeatureTable(db::Query& write, int number, const std::string& table) {
+    write.SetSql("Insert Into FUNCIONALIDADETABELAOFFLINE                            (   IDENTIFICADOR,          "
+                 "NOMETABELA )  VALUES      ( :PIDENTIFICADOR,        :PNOMETABELA ) ");
     write.ParamByName("PIDENTIFICADOR").SetInteger(number);
     write.ParamByName("PNOMETABELA").SetString(table);
     write.ExecSql();
@@ -72,18 +63,27 @@ void TRotinasComunsConfiguracao::UpdateFeatureCatalogue(db::Connection& c, db::Q
     if (ScriptOnly()) return;  // seeding rows is data, not structure: nothing to print
     const auto& seed = FeatureSeed();
     try {
+        // One read of each table tells which seed rows are missing; only those are written.
+        std::set<std::pair<int, std::string>> features, pairs;
+        db::Query read(c);
+        read.SetSql("SELECT IDENTIFICADOR, NOMEFUNCIONALIDADE FROM FUNCIONALIDADEOFFLINE");
+        for (read.Open(); !read.Eof(); read.Next())
+            features.emplace(static_cast<int>(read.FieldAt(0).AsInteger()), read.FieldAt(1).AsString());
+        read.SetSql("SELECT IDENTIFICADOR, NOMETABELA FROM FUNCIONALIDADETABELAOFFLINE");
+        for (read.Open(); !read.Eof(); read.Next())
+            pairs.emplace(static_cast<int>(read.FieldAt(0).AsInteger()), read.FieldAt(1).AsString());
+        read.Close();
+        std::vector<std::pair<int, std::string>> missingFeatures, missingPairs;
+        for (const auto& f : seed.features)
+            if (!features.count(f)) missingFeatures.push_back(f);
+        for (const auto& p : seed.pairs)
+            if (!pairs.count(p)) missingPairs.push_back(p);
+        if (missingFeatures.empty() && missingPairs.empty()) return;
+
         OpenTransaction(c, 1);
-        db::Query probe(c), write(c);
-        probe.SetSql("SELECT FUNCIONALIDADEOFFLINE.IDENTIFICADOR        FROM FUNCIONALIDADEOFFLINE                     "
-                     "WHERE FUNCIONALIDADEOFFLINE.IDENTIFICADOR = :PIDENTIFICADOR    "
-                     "AND FUNCIONALIDADEOFFLINE.NOMEFUNCIONALIDADE = :PNOMEFUNCIONALIDADE ");
-        for (const auto& [number, name] : seed.features) AddFeature(probe, write, number, name);
-        probe.SetSql("SELECT FUNCIONALIDADETABELAOFFLINE.IDENTIFICADOR        FROM FUNCIONALIDADETABELAOFFLINE                     "
-                     "WHERE FUNCIONALIDADETABELAOFFLINE.IDENTIFICADOR = :PIDENTIFICADOR    "
-                     "AND FUNCIONALIDADETABELAOFFLINE.NOMETABELA = :PNOMETABELA ");
-        write.SetSql("Insert Into FUNCIONALIDADETABELAOFFLINE                            (   IDENTIFICADOR,          "
-                     "NOMETABELA )  VALUES      ( :PIDENTIFICADOR,        :PNOMETABELA ) ");
-        for (const auto& [number, table] : seed.pairs) AddFeatureTable(probe, write, number, table);
+        db::Query write(c);
+        for (const auto& [number, name] : missingFeatures) AddFeature(write, number, name);
+        for (const auto& [number, table] : missingPairs) AddFeatureTable(write, number, table);
         CommitTransaction(c, 1);
     } catch (const std::exception& e) {
         RollbackTransaction(c, 1);

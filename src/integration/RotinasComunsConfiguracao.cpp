@@ -1,6 +1,7 @@
 #include "integration/RotinasComunsConfiguracao.h"
 
 #include "data/funcoes.h"
+#include "integration/CatalogueSnapshot.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -62,6 +63,41 @@ void RequirePlainIdentifier(const std::string& name, const char* what) {
 
 // ---- statements ------------------------------------------------------------------------
 
+TRotinasComunsConfiguracao::TRotinasComunsConfiguracao() = default;
+TRotinasComunsConfiguracao::~TRotinasComunsConfiguracao() = default;
+
+TRotinasComunsConfiguracao::CatalogueRun::CatalogueRun(TRotinasComunsConfiguracao& toolkit)
+    : toolkit_(toolkit), outer_(!toolkit.runActive_) {
+    if (outer_) {
+        toolkit_.runActive_ = true;
+        toolkit_.stale_ = true;
+    }
+}
+
+TRotinasComunsConfiguracao::CatalogueRun::~CatalogueRun() {
+    if (!outer_) return;
+    toolkit_.runActive_ = false;
+    toolkit_.snapshot_.reset();
+}
+
+const CatalogueSnapshot* TRotinasComunsConfiguracao::Snapshot(db::Connection& c) {
+    if (!runActive_) return nullptr;
+    if (stale_ || !snapshot_) {
+        snapshot_ = std::make_unique<CatalogueSnapshot>(CatalogueSnapshot::Read(c));
+        stale_ = false;
+    }
+    return snapshot_.get();
+}
+
+namespace {
+bool ChangesStructure(const std::string& statement) {
+    const auto b = statement.find_first_not_of(" \r\n\t");
+    if (b == std::string::npos) return false;
+    const std::string word = Upper(statement.substr(b, statement.find_first_of(" \r\n\t(", b) - b));
+    return word == "CREATE" || word == "ALTER" || word == "DROP" || word == "RECREATE" || word == "SET";
+}
+}  // namespace
+
 void TRotinasComunsConfiguracao::Run(db::Query& query, const std::string& statement) {
     if (sink_) {
         sink_(statement);
@@ -70,6 +106,7 @@ void TRotinasComunsConfiguracao::Run(db::Query& query, const std::string& statem
     query.Close();
     query.SetParseParams(false);
     query.SetSql(statement);
+    if (ChangesStructure(statement)) stale_ = true;
     query.ExecSql();
 }
 
@@ -102,6 +139,7 @@ void TRotinasComunsConfiguracao::ExecuteUnparsed(db::Connection& c, const std::s
         sink_(statement);
         return;
     }
+    if (ChangesStructure(statement)) stale_ = true;
     c.ExecuteUnparsed(statement);
 }
 
@@ -109,8 +147,33 @@ void TRotinasComunsConfiguracao::ExecuteUnparsed(db::Connection& c, const std::s
 
 bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::string& name, int kind,
                                               const std::string& table) {
-    db::Query q(c);
     const std::string n = Upper(name), t = Upper(table);
+    if (const CatalogueSnapshot* s = Snapshot(c)) {
+        switch (kind) {
+            case kDomain: return s->domains.count(n) > 0;
+            case kTable: {
+                const auto it = s->tables.find(n);
+                return it != s->tables.end() && !it->second.empty();
+            }
+            case kColumn: return s->FindColumn(t, n) != nullptr;
+            case kIndex: return s->indices.count({n, t}) > 0;
+            case kConstraint: {
+                const auto it = s->constraints.find(n);
+                return it != s->constraints.end() && it->second.table == t;
+            }
+            case kTrigger: {
+                const auto it = s->triggers.find(n);
+                return it != s->triggers.end() && it->second.table == t && it->second.user;
+            }
+            case kGenerator: return s->generators.count(n) > 0;
+            case kNotNull: {
+                const auto* col = s->FindColumn(t, n);
+                return col && col->notNull;
+            }
+            default: break;
+        }
+    }
+    db::Query q(c);
     switch (kind) {
         case kDomain:
             q.SetSql("SELECT COUNT(*) EXISTE FROM RDB$FIELDS WHERE RDB$FIELD_NAME = :VERIFICACAO");
@@ -161,6 +224,11 @@ bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::stri
 
 std::string TRotinasComunsConfiguracao::FieldDomain(const std::string& table, const std::string& column,
                                                     const std::string& wanted) {
+    if (const CatalogueSnapshot* s = Snapshot(MainConnection())) {
+        const auto* col = s->FindColumn(Upper(table), Upper(column));
+        const std::string tipo = col ? col->domain : std::string();
+        return tipo != wanted ? tipo : wanted;
+    }
     db::Query q(MainConnection());
     q.SetSql("SELECT RDB$FIELD_SOURCE TIPO FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :VERIFICATABELA "
              "AND RDB$FIELD_NAME = :VERIFICACAMPO");
@@ -172,6 +240,12 @@ std::string TRotinasComunsConfiguracao::FieldDomain(const std::string& table, co
 }
 
 bool TRotinasComunsConfiguracao::SamePrimaryKey(const std::string& constraint, const std::string& columns) {
+    if (const CatalogueSnapshot* s = Snapshot(MainConnection())) {
+        std::string current;
+        if (const auto it = s->indexSegments.find(Upper(constraint)); it != s->indexSegments.end())
+            for (const auto& col : it->second) current += (current.empty() ? "" : ",") + col;
+        return current == ReplaceAllText(Upper(columns), " ", "");
+    }
     db::Query q(MainConnection());
     q.SetSql(" SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS     WHERE RDB$INDEX_SEGMENTS.RDB$INDEX_NAME = " +
              QuotedStr(Upper(constraint)) + " ORDER BY RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION   ");
@@ -256,11 +330,34 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
             if (wantNotNull != isNotNull) SetNullFlag(c, table, nullability, column);
         }
     }
-    if (!defaultValue.empty()) {
+    if (!defaultValue.empty() && HasNullsOrInactiveTriggers(c, table, column)) {
         fbAtualizaDados(c, query, table, "A", column + "= " + DoubleQuoted(defaultValue), column + " IS NULL");
         CommitTransaction(c, 1);
     }
     return true;
+}
+
+// The fill of a column's nulls has nothing to change when there is no null and every trigger of
+// the table is already active: skipping it saves the trigger switching and three commits.
+bool TRotinasComunsConfiguracao::HasNullsOrInactiveTriggers(db::Connection& c, const std::string& table,
+                                                            const std::string& column) {
+    if (sink_) return true;
+    const std::string t = Upper(table);
+    if (const CatalogueSnapshot* s = Snapshot(c)) {
+        for (const auto& [name, trigger] : s->triggers)
+            if (trigger.table == t && trigger.user && trigger.inactive) return true;
+    } else {
+        db::Query q(c);
+        q.SetSql("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = :T AND RDB$FLAGS = 1 "
+                 "AND RDB$TRIGGER_INACTIVE = 1");
+        q.ParamByName("T").SetString(t);
+        q.Open();
+        if (q.FieldAt(0).AsInteger() > 0) return true;
+    }
+    db::Query q(c);
+    q.SetSql("SELECT FIRST 1 1 FROM " + t + " WHERE " + Upper(column) + " IS NULL");
+    q.Open();
+    return !q.Eof();
 }
 
 bool TRotinasComunsConfiguracao::fbAtualizaEstruturaTabela(db::Connection& c, db::Query& query,

@@ -9,12 +9,34 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+struct CatalogueSnapshot;
+
 class TRotinasComunsConfiguracao {
 public:
+    TRotinasComunsConfiguracao();
+    ~TRotinasComunsConfiguracao();
+    TRotinasComunsConfiguracao(const TRotinasComunsConfiguracao&) = delete;
+    TRotinasComunsConfiguracao& operator=(const TRotinasComunsConfiguracao&) = delete;
+
+    // While a run is open, the probes answer from one read of the catalogue instead of a
+    // query each; the read is repeated after every structure change the toolkit makes.
+    class CatalogueRun {
+    public:
+        explicit CatalogueRun(TRotinasComunsConfiguracao& toolkit);
+        ~CatalogueRun();
+        CatalogueRun(const CatalogueRun&) = delete;
+        CatalogueRun& operator=(const CatalogueRun&) = delete;
+
+    private:
+        TRotinasComunsConfiguracao& toolkit_;
+        bool outer_;
+    };
+
     // Object kinds of ObjectExists.
     enum Kind { kDomain = 0, kTable = 1, kColumn = 2, kIndex = 3, kConstraint = 4,
                 kTrigger = 6, kGenerator = 7, kNotNull = 8 };
@@ -99,10 +121,17 @@ public:
 
 private:
     void Run(db::Query& query, const std::string& statement);
+    // The catalogue as of now, inside a run; null outside one.
+    const CatalogueSnapshot* Snapshot(db::Connection& connection);
+    bool HasNullsOrInactiveTriggers(db::Connection& connection, const std::string& table,
+                                    const std::string& column);
     void SetCaptureSuspended(db::Connection& connection, bool suspended);
     void SetTableTriggersActive(db::Connection& connection, const std::string& table, bool active);
 
     std::function<void(const std::string&)> sink_;
+    bool runActive_ = false;
+    bool stale_ = true;
+    std::unique_ptr<CatalogueSnapshot> snapshot_;
 };
 
 // Names spliced into DDL must be plain identifiers; anything else is refused.
