@@ -4,12 +4,14 @@ namespace cli {
 
 void RegisterCaminhoCommands(std::vector<Command>& into);
 void RegisterCaptureCommands(std::vector<Command>& into);
+void RegisterUpgradeCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
     static std::vector<Command> commands = [] {
         std::vector<Command> all;
         RegisterCaminhoCommands(all);
+        RegisterUpgradeCommands(all);
         RegisterCaptureCommands(all);
         return all;
     }();

@@ -554,6 +554,10 @@ void TRotinasComunsConfiguracao::CreateCaptureStructures(db::Connection& c, db::
     ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
     if (!ObjectExists(c, "G_ORDEMINTEG", kGenerator, ""))
         ExecuteCommand(c, query, "CREATE GENERATOR G_ORDEMINTEG");
+    EnsureChangeLogTable(c, query);
+}
+
+void TRotinasComunsConfiguracao::EnsureChangeLogTable(db::Connection& c, db::Query& query) {
     if (!ObjectExists(c, "MVINTEGGERAL", kTable, "")) {
         std::string create = "CREATE TABLE MVINTEGGERAL (";
         for (std::size_t i = 0; i < std::size(kLogColumns); ++i)
@@ -562,7 +566,7 @@ void TRotinasComunsConfiguracao::CreateCaptureStructures(db::Connection& c, db::
         ExecuteCommand(c, query, "ALTER TABLE MVINTEGGERAL ADD CONSTRAINT PK_MVINTEGGERAL PRIMARY KEY (ORDEM)");
         if (sink_) return;
     }
-    // A log first created with one column by the upgrade list is completed here.
+    // A log first created with one column by an older upgrade is completed here.
     for (const auto& col : kLogColumns)
         if (!ObjectExists(c, col.name, kColumn, "MVINTEGGERAL"))
             ExecuteCommand(c, query, std::string("ALTER TABLE MVINTEGGERAL ADD ") + col.name + " " + col.domain);

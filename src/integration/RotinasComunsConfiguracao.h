@@ -84,6 +84,9 @@ public:
                                        const std::string& referencedTable,
                                        const std::string& referencedColumns);
     void CreateCaptureStructures(db::Connection& connection, db::Query& query);
+    // The change log with its whole layout and key: created when missing, completed when a
+    // column or the key is missing.
+    void EnsureChangeLogTable(db::Connection& connection, db::Query& query);
     void UpdateFeatureCatalogue(db::Connection& connection, db::Query& query);
 
     // Capture triggers. `triggers` and `primaryKey` are the window's queries, prepared with

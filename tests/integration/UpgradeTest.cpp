@@ -1,0 +1,169 @@
+#include "CaptureFixture.h"
+#include "integration/StructureUpgrade.h"
+
+namespace {
+
+using K = TRotinasComunsConfiguracao;
+
+class UpgradeTest : public CaptureFixture {
+protected:
+    StructureUpgrade Upgrade() { return StructureUpgrade(toolkit, c, command, [this](int max, bool close) {
+        if (max > 0) { maximum = max; advances = 0; }
+        ++advances;
+        if (close) closed = true;
+    }); }
+    std::string Wide(const std::string& sql) {
+        db::Query q(c);
+        q.SetDialect(3);
+        q.SetSql(sql);
+        q.Open();
+        return q.FieldAt(0).AsString();
+    }
+    int maximum = 0, advances = 0;
+    bool closed = false;
+};
+
+std::string Structure(CaptureFixture& f) {
+    std::string out;
+    for (const char* sql : {
+             "SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) || "
+             "COALESCE(RDB$NULL_FLAG, 0), ',') FROM (SELECT * FROM RDB$RELATION_FIELDS ORDER BY 1, 2)",
+             "SELECT LIST(TRIM(RDB$TRIGGER_NAME) || RDB$TRIGGER_INACTIVE, ',') FROM (SELECT * FROM RDB$TRIGGERS "
+             "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY RDB$TRIGGER_NAME)",
+             "SELECT LIST(TRIM(RDB$CONSTRAINT_NAME), ',') FROM (SELECT * FROM RDB$RELATION_CONSTRAINTS ORDER BY 1)",
+             "SELECT LIST(TRIM(RDB$GENERATOR_NAME), ',') FROM (SELECT * FROM RDB$GENERATORS ORDER BY 1)",
+             "SELECT LIST(TRIM(RDB$PROCEDURE_NAME), ',') FROM (SELECT * FROM RDB$PROCEDURES ORDER BY 1)",
+             "SELECT COUNT(*) FROM RDB$FORMATS",
+             "SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM FUNCIONALIDADETABELAOFFLINE) FROM FUNCIONALIDADEOFFLINE"})
+        out += f.Scalar(sql) + "\n";
+    return out;
+}
+
+TEST_F(UpgradeTest, CreatesEverythingOnceThenOnlyKeepsTheDataInShape) {
+    Upgrade().UpdateStructures();
+    EXPECT_EQ(maximum, 60);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(advances, 71);  // one advance per step but 53, 54 and 73, plus the closing one
+    for (const char* t : {"PARAWEB", "PARAOFFLINE", "PRECOOPERADORAOFFLINE", "INTEGERRO", "INTEGRECEB",
+                          "MVINTEGGERAL", "FUNCIONALIDADEOFFLINE", "FUNCIONALIDADETABELAOFFLINE"})
+        EXPECT_TRUE(toolkit.ObjectExists(c, t, K::kTable, "")) << t;
+    for (const char* k : {"PK_PRECOOPERADORAOFFLINE", "PK_IGFMAQUINA", "PK_INTEGMAQUINA", "PK_INTEGRECEB",
+                          "PK_INTEGERRO", "PK_MVINTEGGERAL"})
+        EXPECT_EQ(Count("RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = '" + std::string(k) + "'"), 1) << k;
+    EXPECT_TRUE(toolkit.SamePrimaryKey("PK_PRECOOPERADORAOFFLINE",
+                                       "REFERENCIA,CODTVENDA,NUMEROPARCELAS,INICIOVIGENCIA,TABELA,CODPROMO,CODSERV"));
+    EXPECT_TRUE(toolkit.ObjectExists(c, "G_INTEGERRO", K::kGenerator, ""));
+    EXPECT_TRUE(ProcedureExists("PATUALIZANUMORD", c));
+    for (const auto& d : dialogs.Dialogs()) ADD_FAILURE() << d.text;
+    EXPECT_EQ(Count("FUNCIONALIDADETABELAOFFLINE"), 739);
+    EXPECT_EQ(toolkit.FieldDomain("MVINTEGGERAL", "CHAVE1", "VARCHAR50"), "VARCHAR50");
+
+    // Data the second run must still put in shape.
+    Exec("INSERT INTO PARAWEB (EMAILERRO) VALUES (NULL)");
+    Exec("INSERT INTO MVINTEGGERAL (ORDEM, ACAO, TABELA, DATASINC) VALUES (1, 'I', 'ESTADOS', '2024-03-01')");
+    Exec("INSERT INTO MVINTEGGERAL (ORDEM, ACAO, TABELA) VALUES (2, 'I', 'ESTADOS')");
+    Exec("INSERT INTO MVINTEGGERAL (ORDEM, ACAO, TABELA) VALUES (3, 'I', 'ESTADOS')");
+    Exec("INSERT INTO INTEGMAQUINA (ORDEM, MAQUINA, ATUALIZOU, MAQUINAECF) VALUES (3, '01', 'S', '0000')");
+    const std::string first = Structure(*this);
+
+    const auto statements = c.StatementCount();
+    Upgrade().UpdateStructures();
+    EXPECT_EQ(Structure(*this), first);
+    EXPECT_LT(c.StatementCount() - statements, 80u);  // a handful of catalogue reads, not a probe per step
+    EXPECT_EQ(Scalar("SELECT EMAILERRO || '/' || MAQUINAECF || '/' || USASSL || '/' || PORTAEMAIL FROM PARAWEB"),
+              std::string(StructureUpgrade::kSupportMailbox) + "/0000/0/587");
+    EXPECT_EQ(Scalar("SELECT LIST(ORDEM) FROM MVINTEGGERAL"), "1,2");  // the applied row is purged
+    EXPECT_EQ(Count("INTEGMAQUINA WHERE ATUALIZOU = 'S'"), 0);
+    EXPECT_EQ(Count("MVINTEGGERAL WHERE DATASINC IS NOT NULL AND DATAENVIO IS NULL"), 0);
+}
+
+TEST_F(UpgradeTest, KeyWithOtherColumnsIsRebuilt) {
+    Exec("CREATE TABLE PRECOOPERADORAOFFLINE (REFERENCIA CHAR20 NOT NULL, CODTVENDA CHAR4 NOT NULL, "
+         "CONSTRAINT PK_PRECOOPERADORAOFFLINE PRIMARY KEY (REFERENCIA))");
+    Upgrade().UpdateStructures();
+    EXPECT_TRUE(toolkit.SamePrimaryKey("PK_PRECOOPERADORAOFFLINE",
+                                       "REFERENCIA, CODTVENDA, NUMEROPARCELAS, INICIOVIGENCIA, TABELA, CODPROMO, CODSERV"));
+}
+
+TEST_F(UpgradeTest, FailureInTheMiddleIsWrappedAndEarlierStepsStay) {
+    Exec("ALTER TABLE DOCUPAG ALTER NUMORDCOMPRA TYPE VARCHAR20");
+    Exec("DROP DOMAIN CHAR20");
+    try {
+        Upgrade().UpdateStructures();
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Erro ao atualizar campos. Motivo: fbAtualizaEstruturaTabela "
+                                              "TAB:PRECOOPERADORAOFFLINE CAMP:REFERENCIA", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(toolkit.ObjectExists(c, "NRODIASPERMANINF", K::kColumn, "PARAWEB"));
+    EXPECT_TRUE(toolkit.ObjectExists(c, "DATASINC", K::kColumn, "PEDIDOC"));
+    EXPECT_FALSE(c.InTransaction());
+}
+
+TEST_F(UpgradeTest, WebServiceGeneratorsAndOrderNumbers) {
+    Upgrade().UpdateStructures();
+    Capture({"PEDIDOC", "PEDIDOI", "TRANSFESTOQUE", "DOCUREC"});
+    Exec("INSERT INTO PARAWEB (UTILIZAINTEGWEBSERVICE) VALUES ('S')");
+    Exec("CREATE TABLE DISPAROS (N INTEGER)");
+    Exec("CREATE TRIGGER PEDIDOC_AU_TESTE FOR PEDIDOC ACTIVE AFTER UPDATE AS BEGIN INSERT INTO DISPAROS VALUES (1); END");
+    Exec("CREATE TRIGGER PEDIDOC_BU_OFF FOR PEDIDOC INACTIVE BEFORE UPDATE AS BEGIN INSERT INTO DISPAROS VALUES (2); END");
+    Exec("UPDATE DOCUREC SET NUMORDPEDIDO = '' WHERE PARCELA = 1");
+    Exec("DELETE FROM MVINTEGGERAL");
+    const std::string before = Scalar("SELECT LIST(NUMORD) FROM PEDIDOC");
+    const std::string paracad = Scalar("SELECT LIST(ULTNUMORD) FROM PARACAD");
+    const std::string mvgeral = Scalar("SELECT LIST(NUMORD) FROM MVGERAL");
+
+    EXPECT_EQ(StructureUpgrade::CheckGeneratorInputs({"", "5"}).empty(), false);
+    Upgrade().CreateGenerators({"1", "5"});
+    for (const auto& d : dialogs.Dialogs()) ADD_FAILURE() << d.text;
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_TRANSFEST, 0) FROM RDB$DATABASE"), "105000000");
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_NUMORD, 0) FROM RDB$DATABASE"), "105000000");
+    // Every non-empty order number of length 12, 15 or 20 now begins with "90".
+    EXPECT_EQ(Count("PEDIDOC WHERE NUMORD NOT STARTING WITH '90'"), 0) << before;
+    EXPECT_EQ(Count("PEDIDOI WHERE NUMORD NOT STARTING WITH '90'"), 0);
+    EXPECT_EQ(Count("TRANSFESTOQUE WHERE NUMORDTRANSF NOT STARTING WITH '90'"), 0);
+    EXPECT_EQ(Count("DOCUREC WHERE NUMORDPEDIDO <> '' AND NUMORDPEDIDO NOT STARTING WITH '90'"), 0);
+    EXPECT_GT(Count("DOCUREC WHERE NUMORDPEDIDO = ''"), 0);  // empty ones stay empty
+    EXPECT_EQ(Scalar("SELECT LIST(ULTNUMORD) FROM PARACAD"), paracad);  // outside the rewrite
+    EXPECT_EQ(Scalar("SELECT LIST(NUMORD) FROM MVGERAL"), mvgeral);
+    EXPECT_EQ(Count("MVINTEGGERAL"), 0);  // no log rows
+    EXPECT_EQ(Count("DISPAROS"), 0);      // no update trigger fired
+    EXPECT_EQ(Scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'PEDIDOC_AU_TESTE'"), "0");
+    EXPECT_EQ(Scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'PEDIDOC_BU_OFF'"), "1");
+    EXPECT_EQ(CaptureTriggers("PEDIDOC"), "_INC_ALT_EXC");
+
+    // Once per database: a second save changes nothing.
+    Exec("UPDATE PEDIDOC SET NUMORD = '01' || SUBSTRING(NUMORD FROM 3 FOR 10)");
+    Upgrade().CreateGenerators({"7", "9"});
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_NUMORD, 0) FROM RDB$DATABASE"), "105000000");
+    EXPECT_EQ(Count("PEDIDOC WHERE NUMORD STARTING WITH '90'"), 0);
+}
+
+TEST_F(UpgradeTest, GeneratorsWithoutWebServiceAreShared) {
+    Upgrade().UpdateStructures();
+    Exec("DROP TRIGGER TRANSFESTOQUE_BI0");
+    Exec("DROP GENERATOR G_TRANSFEST");
+    Exec("DROP GENERATOR G_NUMORD");
+    Exec("INSERT INTO PARAWEB (UTILIZAINTEGWEBSERVICE) VALUES ('N')");
+    ASSERT_EQ(Count("FILIAIS"), 3);
+    EXPECT_THROW(Upgrade().CreateGenerators({" ", ""}), std::runtime_error);  // nothing written
+    EXPECT_FALSE(toolkit.ObjectExists(c, "DTCRIACAOGENERATOR", K::kColumn, "PARAWEB"));
+    Upgrade().CreateGenerators({"2", ""});
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_TRANSFEST, 0) FROM RDB$DATABASE"), "200000000");
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_NUMORD, 0) FROM RDB$DATABASE"), "2000000000");
+    EXPECT_FALSE(Scalar("SELECT DTCRIACAOGENERATOR FROM PARAWEB").empty());
+}
+
+TEST_F(UpgradeTest, LargeBranchCodesAndASingleBranchNoLongerOverflow) {
+    Upgrade().UpdateStructures();
+    Exec("DROP TRIGGER TRANSFESTOQUE_BI0");
+    Exec("DROP GENERATOR G_TRANSFEST");
+    Exec("DROP GENERATOR G_NUMORD");
+    Exec("DELETE FROM FILIAIS WHERE CODEMPRESA <> '01'");
+    Upgrade().CreateGenerators({"45", ""});
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_TRANSFEST, 0) FROM RDB$DATABASE"), "4500000000");
+    EXPECT_EQ(Wide("SELECT GEN_ID(G_NUMORD, 0) FROM RDB$DATABASE"), "90000000000");
+}
+
+}  // namespace
