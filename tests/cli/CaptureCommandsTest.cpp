@@ -82,6 +82,17 @@ TEST_F(CliCapture, ScriptPrintsStatementsAndChangesNothing) {
     EXPECT_EQ(Tables(), before);
 }
 
+TEST_F(CliCapture, UpgradeThenFeatures) {
+    auto r = Run({"upgrade"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");  // progress only when standard error is a terminal
+    r = Run({"features"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_NE(r.out.find("10\tCUPOM FISCAL/NFCE/SAT/MFE\tN\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Run({"upgrade", "--pressa"}).status, cli::kUsage);
+}
+
 TEST_F(CliCapture, AllThenNone) {
     ASSERT_EQ(Run({"capture", "--all"}).status, cli::kOk);
     for (const auto& [name, state] : Tables()) {
