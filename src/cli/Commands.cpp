@@ -5,6 +5,7 @@ namespace cli {
 void RegisterCaminhoCommands(std::vector<Command>& into);
 void RegisterCaptureCommands(std::vector<Command>& into);
 void RegisterUpgradeCommands(std::vector<Command>& into);
+void RegisterConfigCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -13,6 +14,7 @@ std::vector<Command>& Commands() {
         RegisterCaminhoCommands(all);
         RegisterUpgradeCommands(all);
         RegisterCaptureCommands(all);
+        RegisterConfigCommands(all);
         return all;
     }();
     return commands;

@@ -341,8 +341,9 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
 // the table is already active: skipping it saves the trigger switching and three commits.
 bool TRotinasComunsConfiguracao::HasNullsOrInactiveTriggers(db::Connection& c, const std::string& table,
                                                             const std::string& column) {
-    if (sink_) return true;
     const std::string t = Upper(table);
+    // A column the script has only announced cannot be read yet: its fill is announced too.
+    if (sink_ && !ObjectExists(c, column, kColumn, table)) return true;
     if (const CatalogueSnapshot* s = Snapshot(c)) {
         for (const auto& [name, trigger] : s->triggers)
             if (trigger.table == t && trigger.user && trigger.inactive) return true;
@@ -753,6 +754,10 @@ void TRotinasComunsConfiguracao::ReplaceCaptureTriggers(db::Connection& c, db::Q
         for (auto& s : CaptureTriggerStatements(table, slots)) statements.push_back(std::move(s));
     }
     if (statements.empty()) return;
+    if (sink_) {
+        for (const auto& st : statements) sink_(st);
+        return;
+    }
     CommitTransaction(c, 1);
     std::string current;
     try {

@@ -1,0 +1,321 @@
+#include "integration/ConfiguracaoSettings.h"
+
+#include "data/CaminhoIni.h"
+#include "data/UCriptografiaUtil.h"
+#include "data/funcoes.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "integration/StructureUpgrade.h"
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fmt/format.h>
+#include <sstream>
+#include <stdexcept>
+
+const char* const ConfiguracaoRules::kDefaultWsdl =
+    "https://offline.zelinformatica.com.br/ServidorOffLine/wsdl/IServidorOffLine";
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+std::string Text(const db::Query& q, const char* column) {
+    const db::Field* f = q.FindField(column);
+    return f ? f->AsString() : std::string();
+}
+
+Refusal Warn(std::string message, const char* control, int tab = ConfiguracaoRules::kTabEnvioEmail) {
+    return Refusal{std::move(message), control, Refusal::Kind::Warning, tab};
+}
+
+int DigitsValue(const std::string& s) {
+    const std::string d = DigitsOnly(s);
+    return d.empty() ? 0 : std::stoi(d.substr(0, 9));
+}
+
+}  // namespace
+
+ConfiguracaoSettings ConfiguracaoSettings::Load(db::Connection& c) {
+    ConfiguracaoSettings s;
+    db::Query q(c);
+    q.SetSql(" Select * From ParaWeb ");
+    q.Open();
+    if (!q.Eof()) {
+        s.webServiceMode = Text(q, "UTILIZAINTEGWEBSERVICE") == "S";
+        const std::string intervalo = Text(q, "INTERVALOTMPSINC");
+        if (!Trim(intervalo).empty()) s.intervalo = intervalo;
+        s.codFilial = Text(q, "CODEMPRESALOCAL");
+        s.itens = Text(q, "NROREGSINC");
+        s.dias = Text(q, "NRODIASPERMANINF");
+        s.destinatarios = Text(q, "EMAILERROCLIENTE");
+        s.emailSuporte = Text(q, "EMAILERRO");
+        s.enviarSuporte = Text(q, "ENVIAEMAILSUPORTE") == "1";
+        s.remetente = Text(q, "REMETENTE");
+        s.usuarioEmail = Text(q, "USUARIOEMAIL");
+        s.smtp = Text(q, "HOSTEMAIL");
+        s.porta = Text(q, "PORTAEMAIL");
+        s.senhaEmail = DecipherText(Text(q, "SENHAEMAIL"));
+        s.ssl = Text(q, "USASSL") == "1";
+        s.autenticado = !s.usuarioEmail.empty();
+        if (const db::Field* f = q.FindField("DATAHORAENVIOEMAILERRO"); f && !f->IsNull())
+            s.ultimoEnvio = f->AsDateTime()->ToString();
+        const std::string machine = DigitsOnly(Text(q, "MAQUINAECF"));
+        if (s.webServiceMode && !machine.empty() && std::stoll(machine.substr(0, 9)) <= 999)
+            s.maquinaEcf = PadZeros(std::to_string(std::stoll(machine)), 3);
+    }
+    q.SetSql("Select WsdlServ, ServicoServ, PortaServ,          IPProxy, UsuarioProxy, SenhaProxy,         "
+             "INTEGESTOQUEFILIALLOCAL             From ParaOffLine                           ");
+    q.Open();
+    if (!q.Eof()) {
+        s.wsdl = Text(q, "WSDLSERV");
+        s.servicoServ = Text(q, "SERVICOSERV");
+        s.portaServ = Text(q, "PORTASERV");
+        s.ipProxy = Text(q, "IPPROXY");
+        s.usuarioProxy = Text(q, "USUARIOPROXY");
+        s.senhaProxy = Text(q, "SENHAPROXY");
+        s.integEstoqueFilialLocal = Text(q, "INTEGESTOQUEFILIALLOCAL") == "S";
+    }
+    return s;
+}
+
+bool ConfiguracaoRules::IsValidEmail(const std::string& address) {
+    const auto at = address.find('@');
+    if (at == std::string::npos || at == 0) return false;
+    const std::string local = address.substr(0, at), domain = address.substr(at + 1);
+    if (domain.size() < 5) return false;
+    const auto dot = domain.find('.');
+    // One-based position of the dot at most the length minus 2.
+    if (dot == std::string::npos || dot + 1 > domain.size() - 2) return false;
+    auto allowed = [](const std::string& part) {
+        return std::all_of(part.begin(), part.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return (c < 0x80 && std::isalnum(c)) || ch == '+' || ch == '-' || ch == '.' || ch == '_';
+        });
+    };
+    return allowed(local) && allowed(domain);
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateBranch(db::Connection& c, std::string& code) {
+    if (code.empty()) return std::nullopt;
+    code = PadZeros(code, 2);
+    db::Query q(c);
+    q.SetSql("Select CodEmpresa, NomeEmpresa From Filiais Where CodEmpresa = :CODEMPRESA");
+    q.ParamByName("CODEMPRESA").SetString(code);
+    q.Open();
+    if (!q.Eof()) return std::nullopt;
+    return Refusal{"Filial Não Cadastrada !", "CodFilial", Refusal::Kind::Warning, kTabConfiguracao};
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateEcfMachine(const ConfiguracaoSettings& s) {
+    if (!s.webServiceMode) return std::nullopt;
+    const std::string digits = DigitsOnly(s.maquinaEcf);
+    if (Trim(s.maquinaEcf).empty())
+        return Refusal{"Numero de máquina do ECF não informado!", "cbbNumeroMaquina", Refusal::Kind::Warning,
+                       kTabConfiguracao};
+    if (digits.size() > 3 || (!digits.empty() && std::stoi(digits) >= 1000))
+        return Refusal{"Numero de máquina do ECF ultrapassa o limite de 999!", "cbbNumeroMaquina",
+                       Refusal::Kind::Warning, kTabConfiguracao};
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateSettings(const ConfiguracaoSettings& s) {
+    auto box = [](const char* message, const char* control, int tab = -1) {
+        return Refusal{message, control, Refusal::Kind::InformationBox, tab};
+    };
+    if (s.intervalo == "  :  ") return box("Falta informação do intervalo de tempo.", "MskIntervalo");
+    const int hours = DigitsValue(s.intervalo.substr(0, 2));
+    const int minutes = DigitsValue(s.intervalo.size() >= 5 ? s.intervalo.substr(3, 2) : std::string());
+    if (hours == 0 && minutes == 0) return box("Minutos do intervalo de tempo deverá ser maior que zero.", "MskIntervalo");
+    if (minutes >= 60) return box("Minutos do intervalo de tempo deverá ser menor que 60.", "MskIntervalo");
+    if (s.wsdl.empty()) return box("WSDL deverá ser preenchido.", "WsdlServ", kTabConexaoWeb);
+    for (auto check : {ValidateClientAddresses, ValidateSender, ValidateSmtpHost, ValidateMailUser,
+                       ValidateMailPassword, ValidateMailPort, ValidateSupportAddress})
+        if (auto r = check(s)) return r;
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateClientAddresses(const ConfiguracaoSettings& s) {
+    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    std::stringstream in(s.destinatarios);
+    for (std::string address; std::getline(in, address, ';');) {
+        address = Trim(address);
+        if (address.empty()) continue;
+        if (!IsValidEmail(address))
+            return Warn("O email de cliente: \"" + address + "\" informado é inválido.", "edtDestinatario");
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateSender(const ConfiguracaoSettings& s) {
+    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    if (Trim(s.remetente).empty()) return Warn("Email do remetente não informado.", "edtRemetente");
+    if (!IsValidEmail(Trim(s.remetente))) return Warn("Email do remetente informado é inválido.", "edtRemetente");
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateSmtpHost(const ConfiguracaoSettings& s) {
+    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    if (s.smtp.empty()) return Warn("Endereço do SMTP não pode ficar em branco.", "edtSMTP");
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateMailUser(const ConfiguracaoSettings& s) {
+    if (s.autenticado && s.usuarioEmail.empty())
+        return Warn("Usuário para envio de e-mail não pode ficar em branco.", "edtUsuarioEmail");
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateMailPassword(const ConfiguracaoSettings& s) {
+    if (s.autenticado && s.senhaEmail.empty())
+        return Warn("Senha para envio de e-mail não pode ficar em branco.", "edtSenhaEmail");
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateMailPort(const ConfiguracaoSettings& s) {
+    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    if (s.porta.empty()) return Warn("Porta para envio de e-mail não pode ficar em branco.", "edtPortaEmail");
+    if (DigitsOnly(s.porta) != s.porta || s.porta.size() > 9)
+        return Warn("Porta para envio de e-mail é inválida. Informe apenas números.", "edtPortaEmail");
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateSupportAddress(const ConfiguracaoSettings& s) {
+    if (!s.enviarSuporte) return std::nullopt;
+    if (Trim(s.emailSuporte).empty()) return Warn("Email do suporte não informado.", "edtEmailSuporte");
+    if (!IsValidEmail(Trim(s.emailSuporte))) return Warn("Email do suporte informado é inválido.", "edtEmailSuporte");
+    return std::nullopt;
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateAll(db::Connection& c, ConfiguracaoSettings& s,
+                                                      TRotinasComunsConfiguracao& toolkit) {
+    if (auto r = ValidateBranch(c, s.codFilial)) return r;
+    if (auto r = ValidateEcfMachine(s)) return r;
+    if (auto r = ValidateSettings(s)) return r;
+    // The generators are fixed once, from the branch code: without it the save cannot finish,
+    // so it is refused before anything is written.
+    if (!toolkit.ObjectExists(c, "DTCRIACAOGENERATOR", TRotinasComunsConfiguracao::kColumn, "PARAWEB")) {
+        const std::string refused = StructureUpgrade::CheckGeneratorInputs({s.codFilial, s.maquinaEcf});
+        if (!refused.empty()) return Refusal{refused, "CodFilial", Refusal::Kind::Warning, kTabConfiguracao};
+    }
+    return std::nullopt;
+}
+
+void ConfiguracaoRules::SaveParaWeb(db::Connection& c, const ConfiguracaoSettings& s) {
+    db::Query q(c);
+    q.SetSql("Select Count(*) As Total From ParaWeb ");
+    q.Open();
+    const bool empty = q.FieldByName("Total").AsInteger() == 0;
+    q.Close();
+    if (empty) {
+        q.SetSql("Insert Into ParaWeb (IntervaloTmpSinc) Values ('')");
+        q.ExecSql();
+    }
+    std::string sql =
+        "Update ParaWeb Set IntervaloTmpSinc = :INTERVALO , CodEmpresaLocal  = :CODEMPRESALOCAL"
+        " , NroRegSinc = :NROREGSINC , NroDiasPermanInf = :NRODIASPERMANINF , EMAILERROCLIENTE = :EMAILERROCLIENTE"
+        " , ENVIAEMAILSUPORTE = :ENVIAEMAILSUPORTE , EMAILERRO = :EMAILERRO , USUARIOEMAIL = :USUARIOEMAIL"
+        " , SENHAEMAIL = :SENHAEMAIL , HOSTEMAIL = :HOSTEMAIL , REMETENTE = :REMETENTE , USASSL = :USASSL"
+        " , PORTAEMAIL = :PORTAEMAIL";
+    if (s.webServiceMode) sql += " , MAQUINAECF = :MAQUINAECF";
+    q.SetSql(sql);
+    auto numberOrNull = [&](const char* name, const std::string& digits) {
+        if (DigitsOnly(digits).empty()) q.ParamByName(name).SetNull();
+        else q.ParamByName(name).SetInteger(std::stoll(DigitsOnly(digits).substr(0, 9)));
+    };
+    const bool auth = s.autenticado;
+    q.ParamByName("INTERVALO").SetString(s.intervalo);
+    q.ParamByName("CODEMPRESALOCAL").SetString(s.codFilial);
+    numberOrNull("NROREGSINC", s.itens);
+    numberOrNull("NRODIASPERMANINF", s.dias);
+    q.ParamByName("EMAILERROCLIENTE").SetString(s.destinatarios);
+    q.ParamByName("ENVIAEMAILSUPORTE").SetInteger(s.enviarSuporte ? 1 : 0);
+    q.ParamByName("EMAILERRO").SetString(s.emailSuporte);
+    // Unticking Autenticado empties the user and the password.
+    const std::string senha = auth ? s.senhaEmail : std::string();
+    q.ParamByName("USUARIOEMAIL").SetString(auth ? s.usuarioEmail : std::string());
+    q.ParamByName("SENHAEMAIL").SetString(EncipherText(senha, static_cast<int>(senha.size())));
+    q.ParamByName("HOSTEMAIL").SetString(s.smtp);
+    q.ParamByName("REMETENTE").SetString(s.remetente);
+    q.ParamByName("USASSL").SetInteger(s.ssl ? 1 : 0);
+    q.ParamByName("PORTAEMAIL").SetInteger(DigitsOnly(s.porta).empty() ? 0 : std::stoll(DigitsOnly(s.porta).substr(0, 9)));
+    if (s.webServiceMode) {
+        if (Trim(s.maquinaEcf).empty()) q.ParamByName("MAQUINAECF").SetNull();
+        else q.ParamByName("MAQUINAECF").SetString(s.maquinaEcf);
+    }
+    q.ExecSql();
+}
+
+void ConfiguracaoRules::SaveParaOffLine(db::Connection& c, const ConfiguracaoSettings& s) {
+    try {
+        db::Query q(c);
+        q.SetSql("Select Count(*) As Total From ParaOffLine ");
+        q.Open();
+        const bool empty = q.FieldByName("Total").AsInteger() == 0;
+        q.Close();
+        if (empty) {
+            q.SetSql("Insert Into ParaOffLine (WSDLServ) Values ('')");
+            q.ExecSql();
+        }
+        q.SetSql("Update ParaOffLine Set WSDLServ    = :WSDLSERV                     , ServicoServ = :SERVICOSERV"
+                 "                     , PortaServ   = :PORTASERV, IPProxy = :IPPROXY, UsuarioProxy = :USUARIOPROXY"
+                 ", SenhaProxy = :SENHAPROXY , INTEGESTOQUEFILIALLOCAL = :INTEG ");
+        auto textOrNull = [&](const char* name, const std::string& v) {
+            if (v.empty()) q.ParamByName(name).SetNull();
+            else q.ParamByName(name).SetString(v);
+        };
+        q.ParamByName("WSDLSERV").SetString(s.wsdl);
+        q.ParamByName("SERVICOSERV").SetString(s.servicoServ.empty() ? kDefaultServico : s.servicoServ);
+        q.ParamByName("PORTASERV").SetString(s.portaServ.empty() ? kDefaultPorta : s.portaServ);
+        textOrNull("IPPROXY", s.ipProxy);
+        textOrNull("USUARIOPROXY", s.usuarioProxy);
+        textOrNull("SENHAPROXY", s.senhaProxy);
+        q.ParamByName("INTEG").SetString(s.integEstoqueFilialLocal ? "S" : "N");
+        q.ExecSql();
+    } catch (const std::exception& e) {
+        throw db::DbError(fmt::format("Erro ao gravar paraoffline motivo: {}", e.what()));
+    }
+}
+
+void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfiguracao& toolkit,
+                                     const ConfiguracaoSettings& s, bool tablesChanged,
+                                     const std::vector<TableItem>& tables,
+                                     const std::vector<FeatureItem>& features) {
+    {
+        platform::IniFile ini(CaminhoIni::FilePath());
+        ini.WriteString("LOG", "Ativo", "S");
+        ini.Save();
+    }
+    try {
+        OpenTransaction(c, 1);
+        SaveParaWeb(c, s);
+        db::Query q(c);
+        q.SetSql("Update ParaCad Set CodClienteEmp = 'S'");
+        q.ExecSql();
+        q.SetSql("Update ParaWeb Set ClienteServidor = 'CLIENTE'");
+        q.ExecSql();
+        q.SetSql("Delete From IgfMaquina");
+        q.ExecSql();
+        q.SetSql("INSERT INTO IGFMAQUINA (MAQUINA, INTERVALO,MAQUINAECF) VALUES (:MAQUINA, :INTERVALO,:MAQUINAECF)");
+        q.ParamByName("MAQUINA").SetString(s.codFilial);
+        q.ParamByName("INTERVALO").SetString(s.intervalo);
+        q.ParamByName("MAQUINAECF").SetString(s.webServiceMode && !Trim(s.maquinaEcf).empty() ? s.maquinaEcf : "0000");
+        q.ExecSql();
+        SaveParaOffLine(c, s);
+        db::Query command(c);
+        if (tablesChanged) TableSelection::ApplyTableSelection(toolkit, c, command, tables, features);
+        StructureUpgrade(toolkit, c, command).CreateGenerators({s.codFilial, s.maquinaEcf});
+        CommitTransaction(c, 1);
+    } catch (const db::DbError& e) {
+        RollbackTransaction(c, 1);
+        throw std::runtime_error(fmt::format("Erro ao gravar parametros. Motivo : {}", e.what()));
+    } catch (...) {
+        RollbackTransaction(c, 1);
+        throw;
+    }
+}
