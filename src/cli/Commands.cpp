@@ -6,6 +6,7 @@ void RegisterCaminhoCommands(std::vector<Command>& into);
 void RegisterCaptureCommands(std::vector<Command>& into);
 void RegisterUpgradeCommands(std::vector<Command>& into);
 void RegisterConfigCommands(std::vector<Command>& into);
+void RegisterMailCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -15,6 +16,7 @@ std::vector<Command>& Commands() {
         RegisterUpgradeCommands(all);
         RegisterCaptureCommands(all);
         RegisterConfigCommands(all);
+        RegisterMailCommands(all);
         return all;
     }();
     return commands;

@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
+#include "util/Funcoes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,22 +85,7 @@ ConfiguracaoSettings ConfiguracaoSettings::Load(db::Connection& c) {
     return s;
 }
 
-bool ConfiguracaoRules::IsValidEmail(const std::string& address) {
-    const auto at = address.find('@');
-    if (at == std::string::npos || at == 0) return false;
-    const std::string local = address.substr(0, at), domain = address.substr(at + 1);
-    if (domain.size() < 5) return false;
-    const auto dot = domain.find('.');
-    // One-based position of the dot at most the length minus 2.
-    if (dot == std::string::npos || dot + 1 > domain.size() - 2) return false;
-    auto allowed = [](const std::string& part) {
-        return std::all_of(part.begin(), part.end(), [](char ch) {
-            const auto c = static_cast<unsigned char>(ch);
-            return (c < 0x80 && std::isalnum(c)) || ch == '+' || ch == '-' || ch == '.' || ch == '_';
-        });
-    };
-    return allowed(local) && allowed(domain);
-}
+bool ConfiguracaoRules::IsValidEmail(const std::string& address) { return TFuncoes::IsValidEmail(address); }
 
 std::optional<Refusal> ConfiguracaoRules::ValidateBranch(db::Connection& c, std::string& code) {
     if (code.empty()) return std::nullopt;

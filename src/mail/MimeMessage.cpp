@@ -1,0 +1,414 @@
+#include "mail/MimeMessage.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace mail {
+namespace {
+
+using Kind = SmtpError::Kind;
+
+// Code points of a UTF-8 text; an invalid sequence is an input error, never guessed at.
+std::u32string DecodeUtf8(std::string_view s, const std::string& what) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len = 0;
+        char32_t cp = 0;
+        if (b < 0x80) len = 1, cp = b;
+        else if ((b & 0xE0) == 0xC0) len = 2, cp = b & 0x1F;
+        else if ((b & 0xF0) == 0xE0) len = 3, cp = b & 0x0F;
+        else if ((b & 0xF8) == 0xF0) len = 4, cp = b & 0x07;
+        bool ok = len != 0 && i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static constexpr std::array<char32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            throw SmtpError(Kind::Input, "Texto com codificação UTF-8 inválida em " + what +
+                                             ", na posição " + std::to_string(i + 1) + ".");
+        out += cp;
+        i += len;
+    }
+    return out;
+}
+
+// The text in the mail's charset: ISO-8859-1 when every character fits, else UTF-8 as it is.
+struct Charset {
+    std::string bytes;
+    const char* name;
+};
+
+Charset ToMailCharset(std::string_view utf8, const std::string& what) {
+    const std::u32string cps = DecodeUtf8(utf8, what);
+    if (std::any_of(cps.begin(), cps.end(), [](char32_t c) { return c > 0xFF; }))
+        return {std::string(utf8), "UTF-8"};
+    std::string latin1;
+    latin1.reserve(cps.size());
+    for (char32_t c : cps) latin1 += static_cast<char>(static_cast<unsigned char>(c));
+    return {latin1, "ISO-8859-1"};
+}
+
+std::string NormalizeLineEnds(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 32);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            out += "\r\n";
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else if (s[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// Header texts are one line: control characters (CR and LF above all) become blanks.
+std::string OneLine(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+bool IsPlainAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }) &&
+           s.find("=?") == std::string_view::npos;
+}
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+std::string HexByte(unsigned char b) { return {'=', kHex[b >> 4], kHex[b & 0x0F]}; }
+
+// RFC 2047 "Q" encoded words; a character's bytes never straddle two words.
+std::string EncodedWords(std::string_view utf8, std::size_t used) {
+    const Charset cs = ToMailCharset(utf8, "um cabeçalho");
+    const std::string prefix = std::string("=?") + cs.name + "?Q?";
+    const bool multiByte = std::string_view(cs.name) == "UTF-8";
+    std::vector<std::string> chars;  // each character, encoded
+    for (std::size_t i = 0; i < cs.bytes.size();) {
+        std::size_t len = 1;
+        const auto b = static_cast<unsigned char>(cs.bytes[i]);
+        if (multiByte) len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+        std::string enc;
+        for (std::size_t k = i; k < i + len; ++k) {
+            const auto c = static_cast<unsigned char>(cs.bytes[k]);
+            if (c == ' ') enc += '_';
+            else if (std::isalnum(c) && c < 0x80) enc += static_cast<char>(c);
+            else if (c == '!' || c == '*' || c == '+' || c == '-' || c == '/') enc += static_cast<char>(c);
+            else enc += HexByte(c);
+        }
+        chars.push_back(enc);
+        i += len;
+    }
+    std::string out, word;
+    std::size_t room = used < 40 ? 76 - used : 36;  // room on the current line
+    auto flush = [&] {
+        if (!out.empty()) out += "\r\n ";
+        out += prefix + word + "?=";
+        word.clear();
+        room = 75;
+    };
+    for (const auto& c : chars) {
+        if (prefix.size() + word.size() + c.size() + 2 > room && !word.empty()) flush();
+        word += c;
+    }
+    if (!word.empty() || out.empty()) flush();
+    return out;
+}
+
+std::string QuotedPhrase(std::string_view name, std::size_t used) {
+    const std::string line = OneLine(name);
+    if (!IsPlainAscii(line)) return EncodedWords(line, used);
+    std::string q = "\"";
+    for (char c : line) {
+        if (c == '"' || c == '\\') q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+// An envelope address: printable ASCII without blanks or the characters that delimit it.
+void CheckAddress(const std::string& address) {
+    const auto at = address.find('@');
+    const bool ok = !address.empty() &&
+                    std::all_of(address.begin(), address.end(),
+                                [](char c) {
+                                    return c > 0x20 && c < 0x7F && c != '<' && c != '>' &&
+                                           c != '"' && c != ',' && c != ';' && c != '(' &&
+                                           c != ')' && c != '\\';
+                                }) &&
+                    at != std::string::npos && at > 0 && at + 1 < address.size();
+    if (!ok) throw SmtpError(Kind::Input, "Endereço de e-mail inválido: \"" + OneLine(address) + "\".");
+}
+
+std::string MailboxText(const Mailbox& m, std::size_t used) {
+    if (m.name.empty()) return m.address;
+    return QuotedPhrase(m.name, used) + " <" + m.address + ">";
+}
+
+std::string Base64Lines(std::string_view data) {
+    static constexpr char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(data.size() * 4 / 3 + data.size() / 38 + 8);
+    std::size_t col = 0;
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, data.size() - i);
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            v = (v << 8) | (k < n ? static_cast<unsigned char>(data[i + k]) : 0u);
+        out += kTable[(v >> 18) & 63];
+        out += kTable[(v >> 12) & 63];
+        out += n > 1 ? kTable[(v >> 6) & 63] : '=';
+        out += n > 2 ? kTable[v & 63] : '=';
+        col += 4;
+        if (col >= 76) {
+            out += "\r\n";
+            col = 0;
+        }
+    }
+    if (col) out += "\r\n";
+    return out;
+}
+
+bool IsToken(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '+' || c == '_';
+    });
+}
+
+// "type/subtype" made of token characters, lower case.
+bool IsMediaType(std::string_view s) {
+    const auto slash = s.find('/');
+    return slash != std::string_view::npos && IsToken(s.substr(0, slash)) && IsToken(s.substr(slash + 1));
+}
+
+std::string ToLower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string GuessContentType(const std::filesystem::path& file) {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".xml", "application/xml"}, {".pdf", "application/pdf"}, {".zip", "application/zip"},
+        {".txt", "text/plain"},      {".htm", "text/html"},       {".html", "text/html"},
+        {".csv", "text/csv"},        {".json", "application/json"}, {".png", "image/png"},
+        {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"}};
+    const std::string ext = ToLower(file.extension().string());
+    for (const auto& [e, t] : kTypes)
+        if (ext == e) return t;
+    return "application/octet-stream";
+}
+
+// A file name parameter: quoted when it is plain ASCII, else RFC 2231 in UTF-8.
+std::string FileNameParam(const char* param, const std::string& name) {
+    const std::string line = OneLine(name);
+    if (IsPlainAscii(line) && line.find('"') == std::string::npos && line.find('\\') == std::string::npos)
+        return std::string(param) + "=\"" + line + "\"";
+    std::string out = std::string(param) + "*=UTF-8''";
+    for (unsigned char c : line) {
+        if (std::isalnum(c) && c < 0x80) out += static_cast<char>(c);
+        else if (c == '.' || c == '-' || c == '_') out += static_cast<char>(c);
+        else out += '%', out += kHex[c >> 4], out += kHex[c & 0x0F];
+    }
+    return out;
+}
+
+std::string RandomHex(std::size_t n) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    std::string s;
+    while (s.size() < n) s += kHex[rng() & 0x0F];
+    return s;
+}
+
+// RFC 5322 date with fixed English names: the process locale must not leak into it.
+std::string MailDate(std::time_t t) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const long off = tm.tm_gmtoff / 60;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday],
+                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec, off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
+    return buf;
+}
+
+// "To: a, b" folded before a recipient that would pass column 78.
+std::string AddressListHeader(const char* field, const std::vector<Mailbox>& list) {
+    std::string out = field;
+    std::size_t col = out.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string item = MailboxText(list[i], col + 1);
+        if (i + 1 < list.size()) item += ",";
+        if (i > 0 && col + 1 + item.size() > 78) {
+            out += "\r\n";
+            col = 0;
+        }
+        out += " " + item;
+        const auto lastBreak = item.rfind("\r\n");
+        col = lastBreak == std::string::npos ? col + 1 + item.size() : item.size() - lastBreak - 2;
+    }
+    return out + "\r\n";
+}
+
+}  // namespace
+
+std::string EncodeQuotedPrintable(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    std::size_t col = 0;
+    auto emit = [&](std::string_view piece) {
+        if (col + piece.size() > 75) {  // leave room for the soft break's "="
+            out += "=\r\n";
+            col = 0;
+        }
+        out += piece;
+        col += piece.size();
+    };
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
+            out += "\r\n";
+            col = 0;
+            ++i;
+            continue;
+        }
+        const bool lineEnd = i + 1 == n || bytes.substr(i + 1, 2) == "\r\n";
+        if ((c == ' ' || c == '\t') && !lineEnd) emit(std::string_view(&bytes[i], 1));
+        else if (c >= 33 && c <= 126 && c != '=') emit(std::string_view(&bytes[i], 1));
+        else emit(HexByte(c));
+    }
+    return out;
+}
+
+std::string EncodeHeaderText(std::string_view utf8, std::size_t used) {
+    const std::string line = OneLine(utf8);
+    if (!IsPlainAscii(line)) return EncodedWords(line, used);
+    if (used + line.size() <= 78) return line;
+    // Fold at blanks; a word too long for one line stays whole (up to the 998 limit).
+    std::string out;
+    std::size_t col = used;
+    std::istringstream words(line);
+    for (std::string w; words >> w;) {
+        if (!out.empty() && col + 1 + w.size() > 78) {
+            out += "\r\n";
+            col = 0;
+        }
+        if (!out.empty() || col != used) out += ' ', ++col;
+        out += w;
+        col += w.size();
+        if (col > 998) return EncodedWords(line, used);
+    }
+    return out;
+}
+
+void SmtpMessage::AddRecipients(std::string_view list) {
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const auto end = std::min(list.find(';', start), list.size());
+        std::string a(list.substr(start, end - start));
+        a.erase(0, a.find_first_not_of(" \t"));
+        a.erase(a.find_last_not_of(" \t") + 1);
+        if (!a.empty()) to.push_back({a, {}});
+        start = end + 1;
+    }
+}
+
+MimeMessage::MimeMessage(const SmtpMessage& m) {
+    if (m.fromAddress.empty()) throw SmtpError(Kind::Input, "Endereço do remetente não informado.");
+    CheckAddress(m.fromAddress);
+    if (m.to.empty()) throw SmtpError(Kind::Input, "Nenhum destinatário informado.");
+    for (const auto& r : m.to) {
+        CheckAddress(r.address);
+        recipients_.push_back(r.address);
+    }
+    sender_ = m.fromAddress;
+    const std::string type = ToLower(m.contentType.empty() ? "text/plain" : m.contentType);
+    if (type.rfind("text/", 0) != 0 || !IsMediaType(type))
+        throw SmtpError(Kind::Input, "Tipo de conteúdo do e-mail inválido: \"" + OneLine(m.contentType) + "\".");
+
+    const Charset body = ToMailCharset(NormalizeLineEnds(m.body), "o corpo do e-mail");
+    textBytes_ = body.bytes;
+    textType_ = type + "; charset=" + body.name;
+
+    for (const auto& a : m.attachments) {
+        std::ifstream in(a.file, std::ios::binary);
+        std::ostringstream data;
+        if (in.is_open()) data << in.rdbuf();
+        if (!in.is_open() || in.bad() || std::filesystem::is_directory(a.file))
+            throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + a.file.string() + ".");
+        const std::string name = a.name.empty() ? a.file.filename().string() : a.name;
+        DecodeUtf8(name, "o nome do anexo");
+        const std::string ctype = a.contentType.empty() ? GuessContentType(name) : ToLower(a.contentType);
+        if (!IsMediaType(ctype))
+            throw SmtpError(Kind::Input, "Tipo de conteúdo do anexo inválido: \"" + OneLine(a.contentType) + "\".");
+        Part p;
+        p.headers = "Content-Type: " + ctype + "; " + FileNameParam("name", name) + "\r\n" +
+                    "Content-Disposition: attachment; " + FileNameParam("filename", name) + "\r\n" +
+                    "Content-Transfer-Encoding: base64\r\n";
+        p.base64 = Base64Lines(data.view());
+        attachments_.push_back(std::move(p));
+    }
+    do boundary_ = "=_Quorvel_" + RandomHex(24);
+    while (textBytes_.find(boundary_) != std::string::npos);
+
+    const std::time_t now = std::time(nullptr);
+    const auto at = sender_.rfind('@');
+    headers_ = "Date: " + MailDate(now) + "\r\n";
+    headers_ += AddressListHeader("From:", {{m.fromAddress, m.fromName}});
+    headers_ += AddressListHeader("To:", m.to);
+    headers_ += "Subject: " + EncodeHeaderText(m.subject, 9) + "\r\n";
+    headers_ += "Message-ID: <" + std::to_string(now) + "." + RandomHex(16) + sender_.substr(at) + ">\r\n";
+    headers_ += "MIME-Version: 1.0\r\n";
+}
+
+std::string MimeMessage::TextPart(bool serverTakes8Bit) const {
+    bool ascii = true, lineFits = true;
+    std::size_t lineLen = 0;
+    for (char c : textBytes_) {
+        if (c == '\n') {
+            lineLen = 0;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+        if (c == '\0') lineFits = false;
+        if (++lineLen > 998 + 1) lineFits = false;  // + the CR before the LF
+    }
+    std::string encoding = "quoted-printable";
+    if (lineFits && ascii) encoding = "7bit";
+    else if (lineFits && serverTakes8Bit) encoding = "8bit";
+    std::string out = "Content-Type: " + textType_ + "\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n";
+    out += encoding == "quoted-printable" ? EncodeQuotedPrintable(textBytes_) : textBytes_;
+    return out;
+}
+
+std::string MimeMessage::Compose(bool serverTakes8Bit) const {
+    if (attachments_.empty()) return headers_ + TextPart(serverTakes8Bit);
+    std::string out = headers_ + "Content-Type: multipart/mixed; boundary=\"" + boundary_ + "\"\r\n\r\n";
+    out += "This is a multi-part message in MIME format.\r\n";
+    out += "\r\n--" + boundary_ + "\r\n" + TextPart(serverTakes8Bit);
+    for (const auto& p : attachments_) out += "\r\n--" + boundary_ + "\r\n" + p.headers + "\r\n" + p.base64;
+    // The base64 ends with CR LF, which belongs to the delimiter that follows.
+    if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
+    out += "\r\n--" + boundary_ + "--\r\n";
+    return out;
+}
+
+}  // namespace mail
