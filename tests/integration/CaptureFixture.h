@@ -42,6 +42,25 @@ public:
         return out;
     }
 
+    // Everything that describes the structure, to compare two runs.
+    std::string Structure() {
+        std::string out;
+        for (const char* sql : {
+                 "SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ':' || "
+                 "TRIM(RDB$FIELD_SOURCE) || COALESCE(RDB$NULL_FLAG, 0), ',') FROM (SELECT * FROM "
+                 "RDB$RELATION_FIELDS ORDER BY 1, 2)",
+                 "SELECT LIST(TRIM(RDB$TRIGGER_NAME) || RDB$TRIGGER_INACTIVE, ',') FROM (SELECT * FROM "
+                 "RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY RDB$TRIGGER_NAME)",
+                 "SELECT LIST(TRIM(RDB$CONSTRAINT_NAME), ',') FROM (SELECT * FROM RDB$RELATION_CONSTRAINTS ORDER BY 1)",
+                 "SELECT LIST(TRIM(RDB$GENERATOR_NAME), ',') FROM (SELECT * FROM RDB$GENERATORS ORDER BY 1)",
+                 "SELECT LIST(TRIM(RDB$PROCEDURE_NAME), ',') FROM (SELECT * FROM RDB$PROCEDURES ORDER BY 1)",
+                 "SELECT COUNT(*) FROM RDB$FORMATS",
+                 "SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM FUNCIONALIDADETABELAOFFLINE) || '/' || "
+                 "(SELECT LIST(INTEGRA, '') FROM FUNCIONALIDADEOFFLINE) FROM FUNCIONALIDADEOFFLINE"})
+            out += Scalar(sql) + "\n";
+        return out;
+    }
+
     testsupport::TestDatabase shop;
     testsupport::DialogRecorder dialogs;
     db::Connection c;

@@ -3,18 +3,13 @@
 #include "integration/classEnvioEmailOffline.h"
 #include "tests/support/TestDatabase.h"
 
+#include "tests/support/MessageOf.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using testsupport::MessageOf;
 
 TEST(EnvioEmailOffline, OpenOwnConnectionReportsEveryFailureInOneForm) {
     testsupport::TestDatabase shop;

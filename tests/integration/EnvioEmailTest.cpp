@@ -9,6 +9,8 @@
 #include "tests/support/TestDatabase.h"
 #include "util/Funcoes.h"
 
+#include "tests/support/MessageOf.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,14 +34,7 @@ constexpr const char* kSupportPassword = "abcde1234";
 constexpr const char* kClientUser = "loja@boavista.com.br";
 constexpr const char* kClientPassword = "Senha da Loja";
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using testsupport::MessageOf;
 
 std::chrono::system_clock::time_point LocalTime(const db::DateTime& d) {
     std::tm tm{};

@@ -1,19 +1,13 @@
 #include "CaptureFixture.h"
 #include "integration/FeatureCatalogue.h"
+#include "tests/support/MessageOf.h"
 
 namespace {
 
 using ToolkitTest = CaptureFixture;
 using K = TRotinasComunsConfiguracao;
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
+using testsupport::MessageOf;
 
 TEST_F(ToolkitTest, ColumnsDomainsNullabilityAndDefaults) {
     Exec("CREATE TABLE T1 (A INTEGER NOT NULL, B VARCHAR(10) NOT NULL, C VARCHAR(10))");
@@ -114,23 +108,6 @@ TEST_F(ToolkitTest, CaptureStructuresAndSerialCheckRewrite) {
     EXPECT_NE(bi.find("PChecaQuantidadeSeries(New.CodEmpresa"), std::string::npos);
 }
 
-// Everything that describes the structure, to compare two runs.
-std::string Structure(CaptureFixture& f) {
-    std::string out;
-    for (const char* sql : {
-             "SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) || "
-             "COALESCE(RDB$NULL_FLAG, 0), ',') FROM (SELECT * FROM RDB$RELATION_FIELDS ORDER BY 1, 2)",
-             "SELECT LIST(TRIM(RDB$TRIGGER_NAME) || RDB$TRIGGER_INACTIVE, ',') FROM (SELECT * FROM RDB$TRIGGERS "
-             "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY RDB$TRIGGER_NAME)",
-             "SELECT LIST(TRIM(RDB$CONSTRAINT_NAME), ',') FROM (SELECT * FROM RDB$RELATION_CONSTRAINTS ORDER BY 1)",
-             "SELECT LIST(TRIM(RDB$GENERATOR_NAME), ',') FROM (SELECT * FROM RDB$GENERATORS ORDER BY 1)",
-             "SELECT COUNT(*) FROM RDB$FORMATS",
-             "SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM FUNCIONALIDADETABELAOFFLINE) || '/' || "
-             "(SELECT LIST(INTEGRA, '') FROM FUNCIONALIDADEOFFLINE) FROM FUNCIONALIDADEOFFLINE"})
-        out += f.Scalar(sql) + "\n";
-    return out;
-}
-
 TEST_F(ToolkitTest, SecondRunChangesNothing) {
     auto runAll = [&] {
         toolkit.UpdateFeatureCatalogue(c, command);
@@ -142,9 +119,9 @@ TEST_F(ToolkitTest, SecondRunChangesNothing) {
         Capture({"ESTADOS", "MVGERAL", "PEDIDOC", "DOCUREC", "MOVIREC"});
     };
     runAll();
-    const std::string first = Structure(*this);
+    const std::string first = Structure();
     runAll();
-    EXPECT_EQ(Structure(*this), first);
+    EXPECT_EQ(Structure(), first);
 }
 
 TEST_F(ToolkitTest, FeatureCatalogueSeedsOnceAndAllOrNothing) {

@@ -23,22 +23,6 @@ protected:
     bool closed = false;
 };
 
-std::string Structure(CaptureFixture& f) {
-    std::string out;
-    for (const char* sql : {
-             "SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) || "
-             "COALESCE(RDB$NULL_FLAG, 0), ',') FROM (SELECT * FROM RDB$RELATION_FIELDS ORDER BY 1, 2)",
-             "SELECT LIST(TRIM(RDB$TRIGGER_NAME) || RDB$TRIGGER_INACTIVE, ',') FROM (SELECT * FROM RDB$TRIGGERS "
-             "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY RDB$TRIGGER_NAME)",
-             "SELECT LIST(TRIM(RDB$CONSTRAINT_NAME), ',') FROM (SELECT * FROM RDB$RELATION_CONSTRAINTS ORDER BY 1)",
-             "SELECT LIST(TRIM(RDB$GENERATOR_NAME), ',') FROM (SELECT * FROM RDB$GENERATORS ORDER BY 1)",
-             "SELECT LIST(TRIM(RDB$PROCEDURE_NAME), ',') FROM (SELECT * FROM RDB$PROCEDURES ORDER BY 1)",
-             "SELECT COUNT(*) FROM RDB$FORMATS",
-             "SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM FUNCIONALIDADETABELAOFFLINE) FROM FUNCIONALIDADEOFFLINE"})
-        out += f.Scalar(sql) + "\n";
-    return out;
-}
-
 TEST_F(UpgradeTest, CreatesEverythingOnceThenOnlyKeepsTheDataInShape) {
     Upgrade().UpdateStructures();
     EXPECT_EQ(maximum, 60);
@@ -64,11 +48,11 @@ TEST_F(UpgradeTest, CreatesEverythingOnceThenOnlyKeepsTheDataInShape) {
     Exec("INSERT INTO MVINTEGGERAL (ORDEM, ACAO, TABELA) VALUES (2, 'I', 'ESTADOS')");
     Exec("INSERT INTO MVINTEGGERAL (ORDEM, ACAO, TABELA) VALUES (3, 'I', 'ESTADOS')");
     Exec("INSERT INTO INTEGMAQUINA (ORDEM, MAQUINA, ATUALIZOU, MAQUINAECF) VALUES (3, '01', 'S', '0000')");
-    const std::string first = Structure(*this);
+    const std::string first = Structure();
 
     const auto statements = c.StatementCount();
     Upgrade().UpdateStructures();
-    EXPECT_EQ(Structure(*this), first);
+    EXPECT_EQ(Structure(), first);
     EXPECT_LT(c.StatementCount() - statements, 80u);  // a handful of catalogue reads, not a probe per step
     EXPECT_EQ(Scalar("SELECT EMAILERRO || '/' || MAQUINAECF || '/' || USASSL || '/' || PORTAEMAIL FROM PARAWEB"),
               std::string(StructureUpgrade::kSupportMailbox) + "/0000/0/587");
