@@ -3,7 +3,10 @@
 #include "app/ConfCaminhoIni.h"
 #include "data/AnalyticsHook.h"
 #include "data/Globals.h"
+#include "data/funcoes.h"
 #include "db/Query.h"
+#include "integration/Configuracao.h"
+#include "integration/ConsExports.h"
 
 #include <QEvent>
 #include <QFont>
@@ -24,14 +27,6 @@
 namespace {
 
 const QString kDesignCaption = QStringLiteral("Integração Web Offline - ");
-
-QWidget* NewPlaceholder(const char* name, const QString& title) {
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromLatin1(name));
-    w->setWindowTitle(title);
-    w->setMinimumSize(400, 250);
-    return w;
-}
 
 }  // namespace
 
@@ -56,6 +51,7 @@ TMenuPrin::~TMenuPrin() {
     // The children may still use the connection while they go.
     delete mdiArea_;
     mdiArea_ = nullptr;
+    if (MainConnectionIfSet() == &cnQuorvel_) SetMainConnection(nullptr);
 }
 
 void TMenuPrin::BuildMenu() {
@@ -159,6 +155,8 @@ bool TMenuPrin::FormCreate() {
     if (!ConnectLocalDatabase(cnQuorvel_, [this] { return ShowDatabasePathWindow(); },
                               &userQuit))
         return false;
+    // The toolkit and the general routines reach the database through the main connection.
+    SetMainConnection(&cnQuorvel_);
 
     // Date format: the program formats dates with kShortDateFormat everywhere.
     // Access table of forms and levels: built here on cnQuorvel_ once it exists.
@@ -224,12 +222,11 @@ void TMenuPrin::RefreshSession() {
 }
 
 QWidget* TMenuPrin::NewConfiguracaoWindow() {
-    return NewPlaceholder("PlaceholderConfiguracao", QStringLiteral("Configuração"));
+    // Null when the window's structure upgrade failed (the message has been shown).
+    return TfConfiguracao::Create(cnQuorvel_);
 }
 
-QWidget* TMenuPrin::NewConsultaWindow() {
-    return NewPlaceholder("PlaceholderConsulta", QStringLiteral("Consulta"));
-}
+QWidget* TMenuPrin::NewConsultaWindow() { return new TFConsExports(cnQuorvel_); }
 
 QMdiSubWindow* TMenuPrin::ShowChild(QWidget* child) {
     // The sub-window frees itself and the child when closed.
@@ -239,7 +236,9 @@ QMdiSubWindow* TMenuPrin::ShowChild(QWidget* child) {
     return sub;
 }
 
-void TMenuPrin::ConfigClick() { ShowChild(NewConfiguracaoWindow()); }
+void TMenuPrin::ConfigClick() {
+    if (QWidget* window = NewConfiguracaoWindow()) ShowChild(window);
+}
 
 void TMenuPrin::ConsClick() { ShowChild(NewConsultaWindow()); }
 

@@ -4,9 +4,10 @@ namespace cli {
 
 void RegisterCaminhoCommands(std::vector<Command>& into);
 void RegisterCaptureCommands(std::vector<Command>& into);
+void RegisterMailCommands(std::vector<Command>& into);
 void RegisterUpgradeCommands(std::vector<Command>& into);
 void RegisterConfigCommands(std::vector<Command>& into);
-void RegisterMailCommands(std::vector<Command>& into);
+void RegisterLogCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -15,6 +16,7 @@ std::vector<Command>& Commands() {
         RegisterCaminhoCommands(all);
         RegisterUpgradeCommands(all);
         RegisterCaptureCommands(all);
+        RegisterLogCommands(all);
         RegisterConfigCommands(all);
         RegisterMailCommands(all);
         return all;

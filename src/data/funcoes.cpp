@@ -62,6 +62,8 @@ int DaysInMonth(int y, int m) {
 
 void SetMainConnection(db::Connection* connection) { gMainConnection = connection; }
 
+db::Connection* MainConnectionIfSet() { return gMainConnection; }
+
 db::Connection& MainConnection() {
     if (!gMainConnection) throw std::logic_error("Conexão principal não definida.");
     return *gMainConnection;

@@ -12,6 +12,7 @@
 // The main window's connection, which some routines always use. Set once at start-up.
 void SetMainConnection(db::Connection* connection);
 db::Connection& MainConnection();  // throws when none is set
+db::Connection* MainConnectionIfSet();
 
 // Transactions: every caller passes identifier 1.
 void OpenTransaction(db::Connection& connection, int identifier);

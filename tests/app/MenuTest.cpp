@@ -217,12 +217,13 @@ TEST_F(MenuTest, EveryCommandClickOpensANewChildWindow) {
     struct Case {
         const char* button;
         const char* menuItem;
+        const char* caption;
         const char* childName;
         const char* title;
     };
     const Case cases[] = {
-        {"SpeedButton1", "Config", "PlaceholderConfiguracao", "Configuração"},
-        {"SpeedButton2", "Cons", "PlaceholderConsulta", "Consulta"},
+        {"SpeedButton1", "Config", "Configuração", "fConfiguracao", "Configuração "},
+        {"SpeedButton2", "Cons", "Consulta", "FConsExports", "Consulta "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -230,7 +231,7 @@ TEST_F(MenuTest, EveryCommandClickOpensANewChildWindow) {
         ASSERT_NO_FATAL_FAILURE(Start(menu));
         auto* button = Child<QToolButton>(menu, c.button);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), c.title);
+        EXPECT_EQ(button->text(), c.caption);
         EXPECT_EQ(button->size(), QSize(70, 55));
 
         QTest::mouseClick(button, Qt::LeftButton);
