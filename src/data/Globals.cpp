@@ -6,3 +6,4 @@ std::string gEmpresa;
 std::string gCodFilial;
 std::string gUsuario;
 std::string gDataMovimento;
+bool gIntegracaoTributaria = false;

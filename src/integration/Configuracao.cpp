@@ -1,6 +1,7 @@
 #include "integration/Configuracao.h"
 
 #include "data/AnalyticsHook.h"
+#include "data/Globals.h"
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
 #include "integration/StructureUpgrade.h"
@@ -565,8 +566,7 @@ bool TfConfiguracao::FormCreate() {
     LoadFiliais();
     lbMaquinaECF->setVisible(loaded_.webServiceMode);
     cbbNumeroMaquina->setVisible(loaded_.webServiceMode);
-    // No process-wide tax-integration flag exists yet: the warning stays hidden.
-    lblIntegracaoTributaria->setVisible(false);
+    lblIntegracaoTributaria->setVisible(gIntegracaoTributaria);
     SelectTab(ConfiguracaoRules::kTabConfiguracao);
     tablesChanged_ = false;
     LoadFeatures();
