@@ -1,5 +1,6 @@
 // tables, features, capture: what the configuration window's selection tabs do.
 #include "cli/Cli.h"
+#include "data/funcoes.h"
 #include "db/Query.h"
 #include "integration/RotinasComunsConfiguracao.h"
 #include "integration/TableSelection.h"
@@ -37,10 +38,7 @@ std::vector<std::string> SplitNames(const std::string& text) {
     std::vector<std::string> out;
     std::stringstream in(text);
     for (std::string name; std::getline(in, name, ',');) {
-        name.erase(0, name.find_first_not_of(' '));
-        name.erase(name.find_last_not_of(' ') + 1);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        name = UpperText(TrimText(name));
         if (!name.empty()) out.push_back(name);
     }
     return out;

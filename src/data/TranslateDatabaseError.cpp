@@ -1,5 +1,7 @@
 #include "data/TranslateDatabaseError.h"
 
+#include "data/funcoes.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -66,9 +68,7 @@ const std::array<std::pair<const char*, std::string>, 14> kRows = {{
 }  // namespace
 
 std::string TranslateDatabaseError(const std::string& m) {
-    std::string u = m;
-    std::transform(u.begin(), u.end(), u.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string u = UpperText(m);
     auto has = [&](const char* f) { return u.find(f) != std::string::npos; };
 
     if (has(kRows[0].first)) return kRows[0].second;

@@ -2,6 +2,7 @@
 
 #include "data/TranslateDatabaseError.h"
 #include "data/UCriptografiaUtil.h"
+#include "data/funcoes.h"
 #include "log/LogArquivo.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr const char* kDefaultUser = "NQFKIK";
 constexpr const char* kDefaultPassword = "trovaline";
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -40,9 +35,9 @@ void TConexao::ReadSettings() {
         user_.clear();
         password_.clear();
 
-        const std::string envPath = Trim(Env("CAMINHOBANCOQUORVEL"));
-        const std::string envUser = Trim(Env("USUARIOBANCOQUORVEL"));
-        const std::string envPass = Trim(Env("SENHABANCOQUORVEL"));
+        const std::string envPath = TrimText(Env("CAMINHOBANCOQUORVEL"));
+        const std::string envUser = TrimText(Env("USUARIOBANCOQUORVEL"));
+        const std::string envPass = TrimText(Env("SENHABANCOQUORVEL"));
         if (!envPath.empty() && !envUser.empty() && !envPass.empty()) {
             path_ = envPath;
             user_ = envUser;
@@ -60,8 +55,8 @@ void TConexao::ReadSettings() {
                 user_ = ini.ReadString("DATABASEESTOQUE", "Usuario");
                 password_ = ini.ReadString("DATABASEESTOQUE", "Senha");
             }
-            if (!Trim(user_).empty()) user_ = DecipherText(user_);
-            if (!Trim(password_).empty()) password_ = DecipherText(password_);
+            if (!TrimText(user_).empty()) user_ = DecipherText(user_);
+            if (!TrimText(password_).empty()) password_ = DecipherText(password_);
         } else if (const auto dir = platform::FindFileNoCase(folder, "Caminho.Dir")) {
             std::ifstream in(*dir, std::ios::binary);
             if (!in) throw std::runtime_error("Não foi possível ler o arquivo " + dir->string());
@@ -78,8 +73,8 @@ void TConexao::ReadSettings() {
             platform::IniFile ini(*quorvel);
             const std::string u = ini.ReadString("Conexao", "Usuario");
             const std::string p = ini.ReadString("Conexao", "Senha");
-            user_ = Trim(u).empty() ? kDefaultUser : DecipherText(u);
-            password_ = Trim(p).empty() ? kDefaultPassword : DecipherText(p);
+            user_ = TrimText(u).empty() ? kDefaultUser : DecipherText(u);
+            password_ = TrimText(p).empty() ? kDefaultPassword : DecipherText(p);
         }
 
         if (const auto checkout = platform::FindFileNoCase(folder, "QuorvelCheckout.ini")) {
@@ -87,8 +82,8 @@ void TConexao::ReadSettings() {
             path_ = ini.ReadString("CONEXAO", "Caminho");
             const std::string u = ini.ReadString("CONEXAO", "Usuario");
             const std::string p = ini.ReadString("CONEXAO", "Senha");
-            user_ = Trim(u).empty() ? kDefaultUser : u;
-            password_ = Trim(p).empty()
+            user_ = TrimText(u).empty() ? kDefaultUser : u;
+            password_ = TrimText(p).empty()
                             ? kDefaultPassword
                             : DecodeDigitTriples(p, static_cast<std::uint16_t>(p.size() / 3));
         }

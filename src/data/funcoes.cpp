@@ -19,14 +19,7 @@ db::Connection* gMainConnection = nullptr;
 int gDescriptorId = 0;
 const SimpleDate* gToday = nullptr;
 
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
-bool Blank(const std::string& s) { return Trim(s).empty(); }
+bool Blank(const std::string& s) { return TrimText(s).empty(); }
 
 // 1-based substring as the date routines describe positions; out of range gives "".
 std::string Chars(const std::string& s, std::size_t from, std::size_t to) {
@@ -43,15 +36,6 @@ std::string Capitalised(const std::string& label) {
     return out;
 }
 
-std::string Lower(const std::string& s) {
-    std::string out = s;
-    for (auto& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) ch = static_cast<char>(std::tolower(c));
-    }
-    return out;
-}
-
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -61,6 +45,24 @@ int DaysInMonth(int y, int m) {
 }  // namespace
 
 void SetMainConnection(db::Connection* connection) { gMainConnection = connection; }
+
+std::string TrimText(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+std::string UpperText(std::string s) {
+    for (auto& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return s;
+}
+
+std::string LowerText(std::string s) {
+    for (auto& ch : s)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return s;
+}
 
 db::Connection* MainConnectionIfSet() { return gMainConnection; }
 
@@ -90,9 +92,7 @@ void RollbackTransaction(db::Connection& c, int id) {
 bool TableExists(db::Connection& c, const std::string& table) {
     db::Query q(c);
     q.SetSql("Select Count(*) As Total From Rdb$Relation_Fields Where Rdb$Relation_Name = :PTabela");
-    std::string name = table;
-    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
-    q.ParamByName("PTabela").SetString(name);
+    q.ParamByName("PTabela").SetString(UpperText(table));
     q.Open();
     return q.FieldByName("Total").AsInteger() > 0;
 }
@@ -101,21 +101,16 @@ bool FieldExists(db::Connection& c, const std::string& table, const std::string&
     db::Query q(c);
     q.SetSql("Select Count(*) As Total From Rdb$Relation_Fields Where Rdb$Relation_Name = :PTabela "
              "And Rdb$Field_Name = :PCampo");
-    std::string t = table, f = column;
-    std::transform(t.begin(), t.end(), t.begin(), ::toupper);
-    std::transform(f.begin(), f.end(), f.begin(), ::toupper);
-    q.ParamByName("PTabela").SetString(t);
-    q.ParamByName("PCampo").SetString(f);
+    q.ParamByName("PTabela").SetString(UpperText(table));
+    q.ParamByName("PCampo").SetString(UpperText(column));
     q.Open();
     return q.FieldByName("Total").AsInteger() > 0;
 }
 
 bool ProcedureExists(const std::string& procedure, db::Connection& c) {
-    std::string name = procedure;
-    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
     db::Query q(c);
     q.SetSql("select count(*) as existe from rdb$procedures where upper(rdb$procedure_name) = " +
-             QuotedStr(name));
+             QuotedStr(UpperText(procedure)));
     q.Open();
     return q.FieldByName("existe").AsInteger() > 0;
 }
@@ -147,7 +142,7 @@ void SetDatabaseContext(const std::string& user, const std::string& branch,
 }
 
 std::string PadZeros(const std::string& text, int width) {
-    std::string t = Trim(text);
+    std::string t = TrimText(text);
     const auto w = static_cast<std::size_t>(std::max(width, 0));
     if (t.size() > w) t = t.substr(t.size() - w);
     return std::string(w - t.size(), '0') + t;
@@ -222,7 +217,7 @@ SimpleDate Today() {
 std::string CompleteDate(const std::string& typed) {
     const SimpleDate today = Today();
     std::string text = typed;
-    const std::string yearPart = Chars(Trim(text), 7, 10);
+    const std::string yearPart = Chars(TrimText(text), 7, 10);
     if (Blank(yearPart)) {
         if (Blank(Chars(text, 1, 2))) return text;
         if (!Blank(Chars(text, 4, 5))) {
@@ -235,10 +230,10 @@ std::string CompleteDate(const std::string& typed) {
         }
         if (Chars(text, 6, 6) != "/") text.insert(5, "/");
     }
-    if (Trim(yearPart).size() == 3) text.insert(6, std::to_string(today.year).substr(0, 1));
+    if (TrimText(yearPart).size() == 3) text.insert(6, std::to_string(today.year).substr(0, 1));
     text = Chars(text, 1, 6) + ReplaceAllText(Chars(text, 7, 10), " ", "");
-    if (!Blank(Chars(Trim(text), 9, 10))) {
-        if (Trim(Chars(Trim(text), 9, 10)).size() == 1)
+    if (!Blank(Chars(TrimText(text), 9, 10))) {
+        if (TrimText(Chars(TrimText(text), 9, 10)).size() == 1)
             TMessageUtil::MessageBox("Período inválido.\r" + text, "Alerta", DialogIcon::Warning);
         return text;
     }
@@ -283,9 +278,9 @@ bool ValidatePeriod(DateField& ini, DateField& fim, const std::string& iniLabel,
     }
     const bool inverted = std::tie(b.year, b.month, b.day) < std::tie(a.year, a.month, a.day);
     if (which == "Ini" && inverted)
-        return refuse(iniName + " não pode ser maior que " + Lower(fimName) + ".", ini);
+        return refuse(iniName + " não pode ser maior que " + LowerText(fimName) + ".", ini);
     if (which == "Fim" && inverted)
-        return refuse(fimName + " não pode ser menor que " + Lower(iniName) + ".", fim);
+        return refuse(fimName + " não pode ser menor que " + LowerText(iniName) + ".", fim);
     return true;
 }
 

@@ -31,6 +31,12 @@ bool IsManagerUser(db::Connection& connection, const std::string& user);
 void SetDatabaseContext(const std::string& user, const std::string& branch,
                         const std::string& windowTitle);
 
+// Spaces, tabs and line breaks cut from both ends.
+std::string TrimText(const std::string& text);
+// ASCII letters changed; catalogue names and SQL words are ASCII.
+std::string UpperText(std::string text);
+std::string LowerText(std::string text);
+
 std::string PadZeros(const std::string& text, int width);
 std::string DigitsOnly(const std::string& text);
 // Throws std::invalid_argument when the replacement holds the searched text.

@@ -1,14 +1,10 @@
 #include "data/uFuncoesBD.h"
 
+#include "data/funcoes.h"
 #include "db/Query.h"
 
-#include <algorithm>
-#include <cctype>
-
 bool TFuncoesBD::UserTableExists(db::Connection& connection, const std::string& table) {
-    std::string name = table;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string name = UpperText(table);
     db::Query q(connection);
     q.SetSql("SELECT COUNT(*) AS TOTAL FROM RDB$RELATIONS WHERE RDB$FLAGS=1 AND "
              "RDB$RELATION_NAME = :TABELA");

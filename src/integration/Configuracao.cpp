@@ -51,12 +51,6 @@ T* At(std::vector<T>& items, int row) {
     return row >= 0 && static_cast<std::size_t>(row) < items.size() ? &items[static_cast<std::size_t>(row)] : nullptr;
 }
 
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 // A check list whose items run down the first column, then the next, as many columns as
 // asked, with a horizontal scroll bar when they do not fit.
 class CheckListBox : public QListWidget {
@@ -781,8 +775,8 @@ void TfConfiguracao::ValidateOnExit(QWidget* field,
 
 void TfConfiguracao::btnTestarEmailClick() {
     const ConfiguracaoSettings s = CurrentSettings();
-    const bool clientes = !Trim(s.destinatarios).empty();
-    const bool suporte = s.enviarSuporte && !Trim(s.emailSuporte).empty();
+    const bool clientes = !TrimText(s.destinatarios).empty();
+    const bool suporte = s.enviarSuporte && !TrimText(s.emailSuporte).empty();
     if (!clientes && !suporte) {
         TMessageUtil::ShowWarning("Nenhum email informado para teste.");
         return;

@@ -20,12 +20,6 @@ const char* const ConfiguracaoRules::kDefaultWsdl =
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 std::string Text(const db::Query& q, const char* column) {
     const db::Field* f = q.FindField(column);
     return f ? f->AsString() : std::string();
@@ -50,7 +44,7 @@ ConfiguracaoSettings ConfiguracaoSettings::Load(db::Connection& c) {
     if (!q.Eof()) {
         s.webServiceMode = Text(q, "UTILIZAINTEGWEBSERVICE") == "S";
         const std::string intervalo = Text(q, "INTERVALOTMPSINC");
-        if (!Trim(intervalo).empty()) s.intervalo = intervalo;
+        if (!TrimText(intervalo).empty()) s.intervalo = intervalo;
         s.codFilial = Text(q, "CODEMPRESALOCAL");
         s.itens = Text(q, "NROREGSINC");
         s.dias = Text(q, "NRODIASPERMANINF");
@@ -101,7 +95,7 @@ std::optional<Refusal> ConfiguracaoRules::ValidateBranch(db::Connection& c, std:
 std::optional<Refusal> ConfiguracaoRules::ValidateEcfMachine(const ConfiguracaoSettings& s) {
     if (!s.webServiceMode) return std::nullopt;
     const std::string digits = DigitsOnly(s.maquinaEcf);
-    if (Trim(s.maquinaEcf).empty())
+    if (TrimText(s.maquinaEcf).empty())
         return Refusal{"Numero de máquina do ECF não informado!", "cbbNumeroMaquina", Refusal::Kind::Warning,
                        kTabConfiguracao};
     if (digits.size() > 3 || (!digits.empty() && std::stoi(digits) >= 1000))
@@ -127,10 +121,10 @@ std::optional<Refusal> ConfiguracaoRules::ValidateSettings(const ConfiguracaoSet
 }
 
 std::optional<Refusal> ConfiguracaoRules::ValidateClientAddresses(const ConfiguracaoSettings& s) {
-    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    if (TrimText(s.destinatarios).empty()) return std::nullopt;
     std::stringstream in(s.destinatarios);
     for (std::string address; std::getline(in, address, ';');) {
-        address = Trim(address);
+        address = TrimText(address);
         if (address.empty()) continue;
         if (!IsValidEmail(address))
             return Warn("O email de cliente: \"" + address + "\" informado é inválido.", "edtDestinatario");
@@ -139,14 +133,14 @@ std::optional<Refusal> ConfiguracaoRules::ValidateClientAddresses(const Configur
 }
 
 std::optional<Refusal> ConfiguracaoRules::ValidateSender(const ConfiguracaoSettings& s) {
-    if (Trim(s.destinatarios).empty()) return std::nullopt;
-    if (Trim(s.remetente).empty()) return Warn("Email do remetente não informado.", "edtRemetente");
-    if (!IsValidEmail(Trim(s.remetente))) return Warn("Email do remetente informado é inválido.", "edtRemetente");
+    if (TrimText(s.destinatarios).empty()) return std::nullopt;
+    if (TrimText(s.remetente).empty()) return Warn("Email do remetente não informado.", "edtRemetente");
+    if (!IsValidEmail(TrimText(s.remetente))) return Warn("Email do remetente informado é inválido.", "edtRemetente");
     return std::nullopt;
 }
 
 std::optional<Refusal> ConfiguracaoRules::ValidateSmtpHost(const ConfiguracaoSettings& s) {
-    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    if (TrimText(s.destinatarios).empty()) return std::nullopt;
     if (s.smtp.empty()) return Warn("Endereço do SMTP não pode ficar em branco.", "edtSMTP");
     return std::nullopt;
 }
@@ -164,7 +158,7 @@ std::optional<Refusal> ConfiguracaoRules::ValidateMailPassword(const Configuraca
 }
 
 std::optional<Refusal> ConfiguracaoRules::ValidateMailPort(const ConfiguracaoSettings& s) {
-    if (Trim(s.destinatarios).empty()) return std::nullopt;
+    if (TrimText(s.destinatarios).empty()) return std::nullopt;
     if (s.porta.empty()) return Warn("Porta para envio de e-mail não pode ficar em branco.", "edtPortaEmail");
     if (DigitsOnly(s.porta) != s.porta || s.porta.size() > 9)
         return Warn("Porta para envio de e-mail é inválida. Informe apenas números.", "edtPortaEmail");
@@ -173,8 +167,8 @@ std::optional<Refusal> ConfiguracaoRules::ValidateMailPort(const ConfiguracaoSet
 
 std::optional<Refusal> ConfiguracaoRules::ValidateSupportAddress(const ConfiguracaoSettings& s) {
     if (!s.enviarSuporte) return std::nullopt;
-    if (Trim(s.emailSuporte).empty()) return Warn("Email do suporte não informado.", "edtEmailSuporte");
-    if (!IsValidEmail(Trim(s.emailSuporte))) return Warn("Email do suporte informado é inválido.", "edtEmailSuporte");
+    if (TrimText(s.emailSuporte).empty()) return Warn("Email do suporte não informado.", "edtEmailSuporte");
+    if (!IsValidEmail(TrimText(s.emailSuporte))) return Warn("Email do suporte informado é inválido.", "edtEmailSuporte");
     return std::nullopt;
 }
 
@@ -231,7 +225,7 @@ void ConfiguracaoRules::SaveParaWeb(db::Connection& c, const ConfiguracaoSetting
     q.ParamByName("USASSL").SetInteger(s.ssl ? 1 : 0);
     q.ParamByName("PORTAEMAIL").SetInteger(DigitsOnly(s.porta).empty() ? 0 : std::stoll(DigitsOnly(s.porta).substr(0, 9)));
     if (s.webServiceMode) {
-        if (Trim(s.maquinaEcf).empty()) q.ParamByName("MAQUINAECF").SetNull();
+        if (TrimText(s.maquinaEcf).empty()) q.ParamByName("MAQUINAECF").SetNull();
         else q.ParamByName("MAQUINAECF").SetString(s.maquinaEcf);
     }
     q.ExecSql();
@@ -290,7 +284,7 @@ void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfigurac
         q.SetSql("INSERT INTO IGFMAQUINA (MAQUINA, INTERVALO,MAQUINAECF) VALUES (:MAQUINA, :INTERVALO,:MAQUINAECF)");
         q.ParamByName("MAQUINA").SetString(s.codFilial);
         q.ParamByName("INTERVALO").SetString(s.intervalo);
-        q.ParamByName("MAQUINAECF").SetString(s.webServiceMode && !Trim(s.maquinaEcf).empty() ? s.maquinaEcf : "0000");
+        q.ParamByName("MAQUINAECF").SetString(s.webServiceMode && !TrimText(s.maquinaEcf).empty() ? s.maquinaEcf : "0000");
         q.ExecSql();
         SaveParaOffLine(c, s);
         db::Query command(c);

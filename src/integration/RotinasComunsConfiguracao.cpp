@@ -13,18 +13,6 @@
 
 namespace {
 
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A dialect-1 string literal: double quotes, inner ones doubled.
 std::string DoubleQuoted(const std::string& s) {
     std::string out = "\"";
@@ -93,7 +81,7 @@ namespace {
 bool ChangesStructure(const std::string& statement) {
     const auto b = statement.find_first_not_of(" \r\n\t");
     if (b == std::string::npos) return false;
-    const std::string word = Upper(statement.substr(b, statement.find_first_of(" \r\n\t(", b) - b));
+    const std::string word = UpperText(statement.substr(b, statement.find_first_of(" \r\n\t(", b) - b));
     return word == "CREATE" || word == "ALTER" || word == "DROP" || word == "RECREATE" || word == "SET";
 }
 }  // namespace
@@ -147,7 +135,7 @@ void TRotinasComunsConfiguracao::ExecuteUnparsed(db::Connection& c, const std::s
 
 bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::string& name, int kind,
                                               const std::string& table) {
-    const std::string n = Upper(name), t = Upper(table);
+    const std::string n = UpperText(name), t = UpperText(table);
     if (const CatalogueSnapshot* s = Snapshot(c)) {
         switch (kind) {
             case kDomain: return s->domains.count(n) > 0;
@@ -225,36 +213,36 @@ bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::stri
 std::string TRotinasComunsConfiguracao::FieldDomain(const std::string& table, const std::string& column,
                                                     const std::string& wanted) {
     if (const CatalogueSnapshot* s = Snapshot(MainConnection())) {
-        const auto* col = s->FindColumn(Upper(table), Upper(column));
+        const auto* col = s->FindColumn(UpperText(table), UpperText(column));
         const std::string tipo = col ? col->domain : std::string();
         return tipo != wanted ? tipo : wanted;
     }
     db::Query q(MainConnection());
     q.SetSql("SELECT RDB$FIELD_SOURCE TIPO FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :VERIFICATABELA "
              "AND RDB$FIELD_NAME = :VERIFICACAMPO");
-    q.ParamByName("VERIFICATABELA").SetString(Upper(table));
-    q.ParamByName("VERIFICACAMPO").SetString(Upper(column));
+    q.ParamByName("VERIFICATABELA").SetString(UpperText(table));
+    q.ParamByName("VERIFICACAMPO").SetString(UpperText(column));
     q.Open();
-    const std::string tipo = Trim(q.FieldByName("TIPO").AsString());
+    const std::string tipo = TrimText(q.FieldByName("TIPO").AsString());
     return tipo != wanted ? tipo : wanted;
 }
 
 bool TRotinasComunsConfiguracao::SamePrimaryKey(const std::string& constraint, const std::string& columns) {
     if (const CatalogueSnapshot* s = Snapshot(MainConnection())) {
         std::string current;
-        if (const auto it = s->indexSegments.find(Upper(constraint)); it != s->indexSegments.end())
+        if (const auto it = s->indexSegments.find(UpperText(constraint)); it != s->indexSegments.end())
             for (const auto& col : it->second) current += (current.empty() ? "" : ",") + col;
-        return current == ReplaceAllText(Upper(columns), " ", "");
+        return current == ReplaceAllText(UpperText(columns), " ", "");
     }
     db::Query q(MainConnection());
     q.SetSql(" SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS     WHERE RDB$INDEX_SEGMENTS.RDB$INDEX_NAME = " +
-             QuotedStr(Upper(constraint)) + " ORDER BY RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION   ");
+             QuotedStr(UpperText(constraint)) + " ORDER BY RDB$INDEX_SEGMENTS.RDB$FIELD_POSITION   ");
     std::string current;
     for (q.Open(); !q.Eof(); q.Next()) {
         if (!current.empty()) current += ",";
-        current += Trim(q.FieldByName("RDB$FIELD_NAME").AsString());
+        current += TrimText(q.FieldByName("RDB$FIELD_NAME").AsString());
     }
-    return current == ReplaceAllText(Upper(columns), " ", "");
+    return current == ReplaceAllText(UpperText(columns), " ", "");
 }
 
 // ---- structure -------------------------------------------------------------------------
@@ -264,8 +252,8 @@ bool TRotinasComunsConfiguracao::SetNullFlag(db::Connection& c, const std::strin
     RequirePlainIdentifier(table, "tabela");
     RequirePlainIdentifier(column, "campo");
     // The engine keeps the catalogue to itself: the NOT NULL flag changes through DDL.
-    const std::string statement = "ALTER TABLE " + Upper(table) + " ALTER " + Upper(column) +
-                                  (Upper(nullability) == "NOT NULL" ? " SET NOT NULL" : " DROP NOT NULL");
+    const std::string statement = "ALTER TABLE " + UpperText(table) + " ALTER " + UpperText(column) +
+                                  (UpperText(nullability) == "NOT NULL" ? " SET NOT NULL" : " DROP NOT NULL");
     try {
         OpenTransaction(c, 1);
         db::Query q(c);
@@ -304,7 +292,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
         }
         if (!ObjectExists(c, column, kColumn, table)) {
             const std::string statement =
-                Trim(defaultValue).empty()
+                TrimText(defaultValue).empty()
                     ? "ALTER TABLE " + table + " ADD " + column + " " + domain + " " + nullability
                     : "ALTER TABLE " + table + " ADD " + column + " " + domain + " DEFAULT " +
                           QuotedStr(defaultValue) + " " + nullability;
@@ -314,18 +302,18 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
             } catch (const std::exception& e) {
                 throw fail(e);
             }
-        } else if (const std::string current = FieldDomain(table, column, domain); current != Upper(domain) &&
+        } else if (const std::string current = FieldDomain(table, column, domain); current != UpperText(domain) &&
                                                                                    current != domain) {
             // A direct catalogue update is refused by the engine; the DDL gives the same result.
             try {
-                Run(query, "ALTER TABLE " + Upper(table) + " ALTER COLUMN " + Upper(column) + " TYPE " +
-                               Upper(domain));
+                Run(query, "ALTER TABLE " + UpperText(table) + " ALTER COLUMN " + UpperText(column) + " TYPE " +
+                               UpperText(domain));
                 CommitTransaction(c, 1);
             } catch (const std::exception& e) {
                 throw fail(e);
             }
         } else {
-            const bool wantNotNull = Upper(Trim(nullability)) == "NOT NULL";
+            const bool wantNotNull = UpperText(TrimText(nullability)) == "NOT NULL";
             const bool isNotNull = ObjectExists(c, column, kNotNull, table);
             if (wantNotNull != isNotNull) SetNullFlag(c, table, nullability, column);
         }
@@ -341,7 +329,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
 // the table is already active: skipping it saves the trigger switching and three commits.
 bool TRotinasComunsConfiguracao::HasNullsOrInactiveTriggers(db::Connection& c, const std::string& table,
                                                             const std::string& column) {
-    const std::string t = Upper(table);
+    const std::string t = UpperText(table);
     // A column the script has only announced cannot be read yet: its fill is announced too.
     if (sink_ && !ObjectExists(c, column, kColumn, table)) return true;
     if (const CatalogueSnapshot* s = Snapshot(c)) {
@@ -356,7 +344,7 @@ bool TRotinasComunsConfiguracao::HasNullsOrInactiveTriggers(db::Connection& c, c
         if (q.FieldAt(0).AsInteger() > 0) return true;
     }
     db::Query q(c);
-    q.SetSql("SELECT FIRST 1 1 FROM " + t + " WHERE " + Upper(column) + " IS NULL");
+    q.SetSql("SELECT FIRST 1 1 FROM " + t + " WHERE " + UpperText(column) + " IS NULL");
     q.Open();
     return !q.Eof();
 }
@@ -427,9 +415,9 @@ void TRotinasComunsConfiguracao::SetTableTriggersActive(db::Connection& c, const
     db::Query list(c);
     list.SetSql(" Select RDB$Triggers.RDB$Trigger_Name As NomeTrigger  From RDB$Triggers                                    "
                 "Where RDB$Triggers.RDB$Relation_Name = :PTabela       And Rdb$Flags = 1                                  ");
-    list.ParamByName("PTabela").SetString(Upper(table));
+    list.ParamByName("PTabela").SetString(UpperText(table));
     std::vector<std::string> names;
-    for (list.Open(); !list.Eof(); list.Next()) names.push_back(Trim(list.FieldByName("NomeTrigger").AsString()));
+    for (list.Open(); !list.Eof(); list.Next()) names.push_back(TrimText(list.FieldByName("NomeTrigger").AsString()));
     list.Close();
     // Committed before the data change: a trigger switched off in the same transaction
     // would still fire.
@@ -451,13 +439,13 @@ bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& q
     const bool update = action == "A";
     std::string statement;
     if (update) {
-        statement = "UPDATE " + table + " SET " + part1 + (Trim(part2).empty() ? "" : " WHERE " + part2);
+        statement = "UPDATE " + table + " SET " + part1 + (TrimText(part2).empty() ? "" : " WHERE " + part2);
     } else if (action == "I") {
-        statement = Upper(Trim(part2)).rfind("SELECT", 0) == 0
+        statement = UpperText(TrimText(part2)).rfind("SELECT", 0) == 0
                         ? "INSERT INTO " + table + "(" + part1 + ") " + part2
                         : "INSERT INTO " + table + "(" + part1 + ") VALUES (" + part2 + ")";
     } else {
-        statement = "DELETE FROM " + table + (Trim(part2).empty() ? "" : " WHERE " + part2);
+        statement = "DELETE FROM " + table + (TrimText(part2).empty() ? "" : " WHERE " + part2);
     }
     try {
         if (update) SetTableTriggersActive(c, table, false);
@@ -497,7 +485,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
         std::string part;
         std::istringstream in(columns);
         while (std::getline(in, part, ',')) {
-            part = Trim(part);
+            part = TrimText(part);
             RequirePlainIdentifier(part, "campo");
             cols.push_back(part);
         }
@@ -639,13 +627,13 @@ void TRotinasComunsConfiguracao::PrimaryKeyColumns(db::Query& primaryKey, const 
         if (i >= kKeySlots)
             throw std::runtime_error("A tabela " + table + " tem mais de " + std::to_string(kKeySlots) +
                                      " campos na chave primária e não pode ser sincronizada.");
-        slots[i] = Trim(primaryKey.FieldByName("RDB$FIELD_NAME").AsString());
+        slots[i] = TrimText(primaryKey.FieldByName("RDB$FIELD_NAME").AsString());
     }
 }
 
 std::string TRotinasComunsConfiguracao::NewToOldReference(const std::string& e) {
     if (e == "\"\"") return e;
-    return "OLD" + Trim(e.size() > 4 ? e.substr(4) : std::string()).insert(0, ".");
+    return "OLD" + TrimText(e.size() > 4 ? e.substr(4) : std::string()).insert(0, ".");
 }
 
 namespace {

@@ -8,11 +8,6 @@
 #include <set>
 
 namespace {
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 }  // namespace
 
 std::vector<FeatureItem> TableSelection::LoadFeatures(db::Connection& c) {
@@ -31,7 +26,7 @@ std::vector<std::string> TableSelection::FeatureTables(db::Connection& c, int fe
     q.SetSql("Select NomeTabela\nFrom FuncionalidadeTabelaOffLine\nWhere Identificador = :PIdentificador");
     q.ParamByName("PIdentificador").SetInteger(feature);
     std::vector<std::string> out;
-    for (q.Open(); !q.Eof(); q.Next()) out.push_back(Trim(q.FieldByName("NomeTabela").AsString()));
+    for (q.Open(); !q.Eof(); q.Next()) out.push_back(TrimText(q.FieldByName("NomeTabela").AsString()));
     return out;
 }
 
@@ -60,7 +55,7 @@ void TableSelection::HideUnsuitableTables(db::Connection& c, std::vector<std::st
              "GROUP BY 1\n"
              // A key longer than the change log's slots cannot be recorded whole.
              "HAVING ((SUM(PK) = 0) OR (SUM(PK) - SUM(CAMPOS) = 0) OR (SUM(PK) > 10))");
-    for (q.Open(); !q.Eof(); q.Next()) hidden.insert(Trim(q.FieldByName("TABELA").AsString()));
+    for (q.Open(); !q.Eof(); q.Next()) hidden.insert(TrimText(q.FieldByName("TABELA").AsString()));
     tables.erase(std::remove_if(tables.begin(), tables.end(),
                                 [&](const std::string& t) { return hidden.count(t) > 0; }),
                  tables.end());

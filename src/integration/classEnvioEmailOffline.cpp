@@ -2,6 +2,7 @@
 
 #include "data/CaminhoIni.h"
 #include "data/UCriptografiaUtil.h"
+#include "data/funcoes.h"
 #include "db/Query.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
@@ -31,15 +32,9 @@ std::optional<platform::IniFile> SettingsFile() {
     return std::optional<platform::IniFile>(std::in_place, *path);
 }
 
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 // An authority file named in the settings; relative names are in the program folder.
 std::filesystem::path AuthorityFile(const platform::IniFile& ini, const char* section) {
-    const std::string v = Trim(ini.ReadString(section, "AUTORIDADES"));
+    const std::string v = TrimText(ini.ReadString(section, "AUTORIDADES"));
     if (v.empty()) return {};
     const std::filesystem::path p(v);
     return p.is_absolute() ? p : platform::ProgramFolder() / p;
@@ -116,16 +111,15 @@ mail::SmtpAccount TEnvioEmailOffline::SupportAccount() {
     const auto ini = SettingsFile();
     if (!ini) return a;
     constexpr const char* kSection = "SUPORTE";
-    if (const auto v = Trim(ini->ReadString(kSection, "SERVIDOR")); !v.empty()) a.host = v;
-    if (const auto v = Trim(ini->ReadString(kSection, "PORTA")); !v.empty()) {
+    if (const auto v = TrimText(ini->ReadString(kSection, "SERVIDOR")); !v.empty()) a.host = v;
+    if (const auto v = TrimText(ini->ReadString(kSection, "PORTA")); !v.empty()) {
         const bool digits = v.size() <= 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
         if (!digits || std::stoi(v) < 1 || std::stoi(v) > 65535) SettingError(kSection, "PORTA", v);
         a.port = std::stoi(v);
     }
-    if (const auto v = Trim(ini->ReadString(kSection, "USUARIO")); !v.empty()) a.user = v;
-    if (const auto v = Trim(ini->ReadString(kSection, "SENHA")); !v.empty()) a.password = DecipherText(v);
-    if (auto v = Trim(ini->ReadString(kSection, "SEGURANCA")); !v.empty()) {
-        std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (const auto v = TrimText(ini->ReadString(kSection, "USUARIO")); !v.empty()) a.user = v;
+    if (const auto v = TrimText(ini->ReadString(kSection, "SENHA")); !v.empty()) a.password = DecipherText(v);
+    if (const auto v = UpperText(TrimText(ini->ReadString(kSection, "SEGURANCA"))); !v.empty()) {
         if (v == "STARTTLS") a.security = mail::SmtpSecurity::StartTls;
         else if (v == "SSL") a.security = mail::SmtpSecurity::ImplicitTls;
         else if (v == "NENHUMA") a.security = mail::SmtpSecurity::None;
@@ -148,8 +142,8 @@ mail::SmtpAccount TEnvioEmailOffline::SetupClientAccount(const db::Query& q, mai
     a.user = q.FieldByName("UsuarioEmail").AsString();
     a.password = DecipherText(q.FieldByName("SenhaEmail").AsString());
     a.port = static_cast<int>(q.FieldByName("PortaEmail").AsInteger());
-    a.host = Trim(q.FieldByName("HostEmail").AsString());
-    message.fromAddress = Trim(q.FieldByName("Remetente").AsString());
+    a.host = TrimText(q.FieldByName("HostEmail").AsString());
+    message.fromAddress = TrimText(q.FieldByName("Remetente").AsString());
     message.contentType = "text/html";
     if (q.FieldByName("UsaSSL").AsInteger() > 0) {
         // Port 465 speaks TLS from the first byte; STARTTLS there would only time out.
@@ -280,7 +274,7 @@ bool TEnvioEmailOffline::SendErrorNotice(db::Connection& connection, Origin orig
 bool TEnvioEmailOffline::SendTestMail(const std::string& clientAddresses, const std::string& supportAddress,
                                       bool serverSide, const Services& services) {
     // A blank text is no address: it must never turn the test into a real notice.
-    const std::string client = Trim(clientAddresses), support = Trim(supportAddress);
+    const std::string client = TrimText(clientAddresses), support = TrimText(supportAddress);
     if (client.empty() && support.empty()) return false;
     const Origin origin = serverSide ? Origin::Server : Origin::Client;
     try {

@@ -1,14 +1,14 @@
 #include "util/Funcoes.h"
 
+#include "data/funcoes.h"
+
 #include <algorithm>
 #include <cctype>
 
 bool TFuncoes::IsHotmailUser(const std::string& user) {
     const auto at = user.find('@');
-    std::string domain = at == std::string::npos ? user : user.substr(at);
+    const std::string domain = LowerText(at == std::string::npos ? user : user.substr(at));
     if (domain.empty()) return false;  // an empty text occurs nowhere
-    std::transform(domain.begin(), domain.end(), domain.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return kHotmailDomains.find(domain) != std::string_view::npos;
 }
 
