@@ -29,6 +29,12 @@ CatalogueSnapshot CatalogueSnapshot::Read(db::Connection& c) {
         s.triggers[q.FieldAt(0).AsString()] = Trigger{q.FieldAt(1).AsString(), q.FieldAt(2).AsInteger() == 1,
                                                       q.FieldAt(3).AsInteger() == 1,
                                                       static_cast<int>(q.FieldAt(4).AsInteger())};
+    for (const auto& [name, constraint] : s.constraints)
+        if (constraint.type == "PRIMARY KEY") {
+            const auto segments = s.indexSegments.find(constraint.index);
+            s.primaryKeys[constraint.table] =
+                segments == s.indexSegments.end() ? std::vector<std::string>{} : segments->second;
+        }
     q.SetSql("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS");
     for (q.Open(); !q.Eof(); q.Next()) s.generators.insert(q.FieldAt(0).AsString());
     q.SetSql("SELECT TRIM(UPPER(RDB$PROCEDURE_NAME)) FROM RDB$PROCEDURES");

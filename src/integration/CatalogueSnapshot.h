@@ -31,6 +31,7 @@ struct CatalogueSnapshot {
     std::map<std::string, Constraint> constraints;
     std::map<std::string, std::vector<std::string>> indexSegments;  // index -> columns in order
     std::map<std::string, Trigger> triggers;
+    std::map<std::string, std::vector<std::string>> primaryKeys;  // table -> key columns in order
     std::set<std::string> generators;
     std::set<std::string> procedures;
 

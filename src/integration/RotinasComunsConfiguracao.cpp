@@ -619,16 +619,22 @@ bool TRotinasComunsConfiguracao::IsCapturableTable(const std::string& t) {
 
 void TRotinasComunsConfiguracao::PrimaryKeyColumns(db::Query& primaryKey, const std::string& table,
                                                    KeySlots& slots) {
-    slots.fill({});
     primaryKey.Close();
     primaryKey.ParamByName("Tabela").SetString(table);
-    std::size_t i = 0;
-    for (primaryKey.Open(); !primaryKey.Eof(); primaryKey.Next(), ++i) {
-        if (i >= kKeySlots)
-            throw std::runtime_error("A tabela " + table + " tem mais de " + std::to_string(kKeySlots) +
-                                     " campos na chave primária e não pode ser sincronizada.");
-        slots[i] = TrimText(primaryKey.FieldByName("RDB$FIELD_NAME").AsString());
-    }
+    std::vector<std::string> columns;
+    for (primaryKey.Open(); !primaryKey.Eof(); primaryKey.Next())
+        columns.push_back(TrimText(primaryKey.FieldByName("RDB$FIELD_NAME").AsString()));
+    slots = ToKeySlots(table, columns);
+}
+
+TRotinasComunsConfiguracao::KeySlots TRotinasComunsConfiguracao::ToKeySlots(
+    const std::string& table, const std::vector<std::string>& columns) {
+    if (columns.size() > kKeySlots)
+        throw std::runtime_error("A tabela " + table + " tem mais de " + std::to_string(kKeySlots) +
+                                 " campos na chave primária e não pode ser sincronizada.");
+    KeySlots slots;
+    std::copy(columns.begin(), columns.end(), slots.begin());
+    return slots;
 }
 
 std::string TRotinasComunsConfiguracao::NewToOldReference(const std::string& e) {
@@ -708,37 +714,17 @@ void TRotinasComunsConfiguracao::CreateCaptureTriggers(db::Connection& c, db::Qu
     for (const auto& s : CaptureTriggerStatements(table, slots)) ExecuteCommand(c, query, s);
 }
 
-TRotinasComunsConfiguracao::CaptureCatalogue TRotinasComunsConfiguracao::CaptureCatalogue::Read(
-    db::Connection& c) {
-    CaptureCatalogue cat;
-    db::Query q(c);
-    q.SetSql("SELECT TRIM(RDB$TRIGGER_NAME) AS NOME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NOT NULL");
-    for (q.Open(); !q.Eof(); q.Next()) cat.triggers.insert(q.FieldByName("NOME").AsString());
-    q.SetSql("SELECT TRIM(RC.RDB$RELATION_NAME) AS TABELA, TRIM(S.RDB$FIELD_NAME) AS CAMPO "
-             "FROM RDB$RELATION_CONSTRAINTS RC "
-             "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-             "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-             "ORDER BY RC.RDB$RELATION_NAME, S.RDB$FIELD_POSITION");
-    for (q.Open(); !q.Eof(); q.Next())
-        cat.keys[q.FieldByName("TABELA").AsString()].push_back(q.FieldByName("CAMPO").AsString());
-    return cat;
-}
-
 void TRotinasComunsConfiguracao::ReplaceCaptureTriggers(db::Connection& c, db::Query& query,
                                                         const std::string& table, bool capture,
-                                                        const CaptureCatalogue& catalogue) {
+                                                        const CatalogueSnapshot& catalogue) {
     RequirePlainIdentifier(table, "tabela");
     std::vector<std::string> statements;
     for (const char* suffix : kCaptureSuffixes)
         if (catalogue.triggers.count(table + suffix)) statements.push_back("DROP TRIGGER " + table + suffix);
     if (capture && IsCapturableTable(table)) {
-        KeySlots slots;
-        if (const auto it = catalogue.keys.find(table); it != catalogue.keys.end()) {
-            if (it->second.size() > kKeySlots)
-                throw std::runtime_error("A tabela " + table + " tem mais de " + std::to_string(kKeySlots) +
-                                         " campos na chave primária e não pode ser sincronizada.");
-            std::copy(it->second.begin(), it->second.end(), slots.begin());
-        }
+        const auto key = catalogue.primaryKeys.find(table);
+        const KeySlots slots = ToKeySlots(table, key == catalogue.primaryKeys.end() ? std::vector<std::string>{}
+                                                                                     : key->second);
         for (auto& s : CaptureTriggerStatements(table, slots)) statements.push_back(std::move(s));
     }
     if (statements.empty()) return;

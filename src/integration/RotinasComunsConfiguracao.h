@@ -98,18 +98,12 @@ public:
     void CreateCaptureTriggers(db::Connection& connection, db::Query& query,
                                const std::string& table, db::Query& triggers,
                                db::Query& primaryKey);
-    // What applying a selection needs to know of every table, read in two catalogue queries
-    // instead of several probes per table.
-    struct CaptureCatalogue {
-        std::set<std::string> triggers;                          // trigger names
-        std::map<std::string, std::vector<std::string>> keys;   // table -> key columns in order
-        static CaptureCatalogue Read(db::Connection& connection);
-    };
     // Drops a table's capture triggers and, when `capture`, creates them again, all in one
-    // transaction: a table is never left with only some of its triggers.
+    // transaction: a table is never left with only some of its triggers. The catalogue is
+    // read once for the whole selection, not probed per table.
     void ReplaceCaptureTriggers(db::Connection& connection, db::Query& query,
                                 const std::string& table, bool capture,
-                                const CaptureCatalogue& catalogue);
+                                const CatalogueSnapshot& catalogue);
     static bool IsCapturableTable(const std::string& table);
     // Fills the slots in key order; throws when the key has more columns than slots.
     void PrimaryKeyColumns(db::Query& primaryKey, const std::string& table, KeySlots& slots);
@@ -123,6 +117,8 @@ public:
     static std::string CaptureProcedureStatement();
 
 private:
+    // The key columns in their slots; throws when they do not fit.
+    static KeySlots ToKeySlots(const std::string& table, const std::vector<std::string>& columns);
     void Run(db::Query& query, const std::string& statement);
     // The catalogue as of now, inside a run; null outside one.
     const CatalogueSnapshot* Snapshot(db::Connection& connection);

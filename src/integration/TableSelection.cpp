@@ -2,6 +2,7 @@
 
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
+#include "integration/CatalogueSnapshot.h"
 #include "db/Query.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
     } catch (const std::exception& e) {
         TMessageUtil::ShowError(std::string("Erro: ") + e.what());
     }
-    const auto catalogue = TRotinasComunsConfiguracao::CaptureCatalogue::Read(c);
+    const auto catalogue = CatalogueSnapshot::Read(c);
     for (const auto& t : tables) toolkit.ReplaceCaptureTriggers(c, command, t.name, t.ticked, catalogue);
 
     for (const auto& f : features) {
