@@ -79,8 +79,6 @@ ConfiguracaoSettings ConfiguracaoSettings::Load(db::Connection& c) {
     return s;
 }
 
-bool ConfiguracaoRules::IsValidEmail(const std::string& address) { return TFuncoes::IsValidEmail(address); }
-
 std::optional<Refusal> ConfiguracaoRules::ValidateBranch(db::Connection& c, std::string& code) {
     if (code.empty()) return std::nullopt;
     code = PadZeros(code, 2);
@@ -126,7 +124,7 @@ std::optional<Refusal> ConfiguracaoRules::ValidateClientAddresses(const Configur
     for (std::string address; std::getline(in, address, ';');) {
         address = TrimText(address);
         if (address.empty()) continue;
-        if (!IsValidEmail(address))
+        if (!TFuncoes::IsValidEmail(address))
             return Warn("O email de cliente: \"" + address + "\" informado é inválido.", "edtDestinatario");
     }
     return std::nullopt;
@@ -135,7 +133,7 @@ std::optional<Refusal> ConfiguracaoRules::ValidateClientAddresses(const Configur
 std::optional<Refusal> ConfiguracaoRules::ValidateSender(const ConfiguracaoSettings& s) {
     if (TrimText(s.destinatarios).empty()) return std::nullopt;
     if (TrimText(s.remetente).empty()) return Warn("Email do remetente não informado.", "edtRemetente");
-    if (!IsValidEmail(TrimText(s.remetente))) return Warn("Email do remetente informado é inválido.", "edtRemetente");
+    if (!TFuncoes::IsValidEmail(TrimText(s.remetente))) return Warn("Email do remetente informado é inválido.", "edtRemetente");
     return std::nullopt;
 }
 
@@ -168,7 +166,7 @@ std::optional<Refusal> ConfiguracaoRules::ValidateMailPort(const ConfiguracaoSet
 std::optional<Refusal> ConfiguracaoRules::ValidateSupportAddress(const ConfiguracaoSettings& s) {
     if (!s.enviarSuporte) return std::nullopt;
     if (TrimText(s.emailSuporte).empty()) return Warn("Email do suporte não informado.", "edtEmailSuporte");
-    if (!IsValidEmail(TrimText(s.emailSuporte))) return Warn("Email do suporte informado é inválido.", "edtEmailSuporte");
+    if (!TFuncoes::IsValidEmail(TrimText(s.emailSuporte))) return Warn("Email do suporte informado é inválido.", "edtEmailSuporte");
     return std::nullopt;
 }
 

@@ -56,8 +56,6 @@ public:
     static constexpr const char* kDefaultPorta = "IServidorOffLinePort";
     static const char* const kDefaultWsdl;
 
-    static bool IsValidEmail(const std::string& address);
-
     // The branch code becomes two digits; refused when no branch has it. Empty is accepted.
     static std::optional<Refusal> ValidateBranch(db::Connection& connection, std::string& code);
     static std::optional<Refusal> ValidateEcfMachine(const ConfiguracaoSettings& s);

@@ -404,10 +404,9 @@ bool TRotinasComunsConfiguracao::SetGeneratorValue(db::Connection& c, db::Query&
     return true;
 }
 
-void TRotinasComunsConfiguracao::SetCaptureSuspended(db::Connection& c, bool suspended) {
+void TRotinasComunsConfiguracao::SetCaptureSuspended(db::Connection& c, db::Query& query, bool suspended) {
     if (!ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM")) return;
-    db::Query q(c);
-    Run(q, std::string("Update ParaTlm                 Set IntegGeral = ") + (suspended ? "1" : "0"));
+    Run(query, std::string("Update ParaTlm                 Set IntegGeral = ") + (suspended ? "1" : "0"));
 }
 
 void TRotinasComunsConfiguracao::SetTableTriggersActive(db::Connection& c, const std::string& table,
@@ -452,10 +451,9 @@ bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& q
         OpenTransaction(c, 1);
         // The switch is set inside the same transaction: the fix is not logged, while other
         // programs' changes still are.
-        SetCaptureSuspended(c, true);
-        db::Query q(c);
-        Run(q, statement);
-        SetCaptureSuspended(c, false);
+        SetCaptureSuspended(c, query, true);
+        Run(query, statement);
+        SetCaptureSuspended(c, query, false);
         CommitTransaction(c, 1);
         if (update) SetTableTriggersActive(c, table, true);
     } catch (const std::exception& e) {
@@ -468,7 +466,6 @@ bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& q
         }
         throw std::runtime_error("fbAtualizaDados TAB:" + table + "Exceção: " + reason);
     }
-    (void)query;
     return true;
 }
 

@@ -124,7 +124,7 @@ private:
     const CatalogueSnapshot* Snapshot(db::Connection& connection);
     bool HasNullsOrInactiveTriggers(db::Connection& connection, const std::string& table,
                                     const std::string& column);
-    void SetCaptureSuspended(db::Connection& connection, bool suspended);
+    void SetCaptureSuspended(db::Connection& connection, db::Query& query, bool suspended);
     void SetTableTriggersActive(db::Connection& connection, const std::string& table, bool active);
 
     std::function<void(const std::string&)> sink_;

@@ -291,20 +291,14 @@ bool TEnvioEmailOffline::SendTestMail(const std::string& clientAddresses, const 
 void TEnvioEmailOffline::OpenOwnConnection(db::Connection& connection) {
     std::string path;
     try {
-        const CaminhoIniValues v = CaminhoIni::Read();
-        path = v.caminho;
+        const db::ConnectionSettings settings = CaminhoIni::ConnectionSettings();
+        path = settings.database;
         if (path.empty())
             throw std::runtime_error(
                 "Caminho do banco de dados não configurado no arquivo caminho.ini.\r\n"
                 "Entre em contato com o suporte técnico.");
-        db::ConnectionSettings s;
-        s.database = path;
-        s.user = v.usuario;
-        s.password = v.senha;
-        s.charset = "WIN1252";
-        s.waitOnLocks = true;
         connection.Close();
-        connection.Open(s);
+        connection.Open(settings);
     } catch (const std::exception& e) {
         throw std::runtime_error("Não foi possível abrir o banco de dados " + path +
                                  " Erro Encontrado: " + e.what());
