@@ -19,34 +19,13 @@ Firebird::IUtil* Util() {
     return util;
 }
 
-namespace {
-bool ValidUtf8(const std::string& s) {
-    try {
-        (void)platform::Utf8ToWin1252(s);
-        return true;
-    } catch (const platform::CharsetError&) {
-        // Valid UTF-8 beyond Windows-1252 still counts as UTF-8.
-    }
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                                   : (b & 0xF8) == 0xF0     ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
-}  // namespace
 
 void Raise(const Firebird::IStatus* status) {
     char buffer[4096];
     Util()->formatStatus(buffer, sizeof buffer, const_cast<Firebird::IStatus*>(status));
     std::string text(buffer);
     // The engine's lines may quote values in the connection's character set.
-    if (!ValidUtf8(text)) text = platform::Win1252ToUtf8(text);
+    if (platform::InvalidUtf8Position(text) != 0) text = platform::Win1252ToUtf8(text);
     const ISC_STATUS* errors = const_cast<Firebird::IStatus*>(status)->getErrors();
     const long gds = (errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
     const int sqlCode = static_cast<int>(isc_sqlcode(errors));

@@ -1,7 +1,8 @@
 #include "mail/MimeMessage.h"
 
+#include "platform/TextCodec.h"
+
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,32 +17,11 @@ namespace {
 
 using Kind = SmtpError::Kind;
 
-// Code points of a UTF-8 text; an invalid sequence is an input error, never guessed at.
-std::u32string DecodeUtf8(std::string_view s, const std::string& what) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        char32_t cp = 0;
-        if (b < 0x80) len = 1, cp = b;
-        else if ((b & 0xE0) == 0xC0) len = 2, cp = b & 0x1F;
-        else if ((b & 0xF0) == 0xE0) len = 3, cp = b & 0x0F;
-        else if ((b & 0xF8) == 0xF0) len = 4, cp = b & 0x07;
-        bool ok = len != 0 && i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        static constexpr std::array<char32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            throw SmtpError(Kind::Input, "Texto com codificação UTF-8 inválida em " + what +
-                                             ", na posição " + std::to_string(i + 1) + ".");
-        out += cp;
-        i += len;
-    }
-    return out;
+// An invalid UTF-8 sequence is an input error, never guessed at.
+void RequireUtf8(std::string_view s, const std::string& what) {
+    if (const std::size_t position = platform::InvalidUtf8Position(s))
+        throw SmtpError(Kind::Input, "Texto com codificação UTF-8 inválida em " + what + ", na posição " +
+                                         std::to_string(position) + ".");
 }
 
 // The text in the mail's charset: ISO-8859-1 when every character fits, else UTF-8 as it is.
@@ -51,13 +31,9 @@ struct Charset {
 };
 
 Charset ToMailCharset(std::string_view utf8, const std::string& what) {
-    const std::u32string cps = DecodeUtf8(utf8, what);
-    if (std::any_of(cps.begin(), cps.end(), [](char32_t c) { return c > 0xFF; }))
-        return {std::string(utf8), "UTF-8"};
-    std::string latin1;
-    latin1.reserve(cps.size());
-    for (char32_t c : cps) latin1 += static_cast<char>(static_cast<unsigned char>(c));
-    return {latin1, "ISO-8859-1"};
+    RequireUtf8(utf8, what);
+    if (auto latin1 = platform::Utf8ToCharset(utf8, "ISO-8859-1")) return {std::move(*latin1), "ISO-8859-1"};
+    return {std::string(utf8), "UTF-8"};
 }
 
 std::string NormalizeLineEnds(std::string_view s) {
@@ -219,7 +195,8 @@ std::string FileNameParam(const char* param, const std::string& name) {
     if (IsPlainAscii(line) && line.find('"') == std::string::npos && line.find('\\') == std::string::npos)
         return std::string(param) + "=\"" + line + "\"";
     std::string out = std::string(param) + "*=UTF-8''";
-    for (unsigned char c : line) {
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) && c < 0x80) out += static_cast<char>(c);
         else if (c == '.' || c == '-' || c == '_') out += static_cast<char>(c);
         else out += '%', out += kHex[c >> 4], out += kHex[c & 0x0F];
@@ -355,7 +332,7 @@ MimeMessage::MimeMessage(const SmtpMessage& m) {
         if (!in.is_open() || in.bad() || std::filesystem::is_directory(a.file))
             throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + a.file.string() + ".");
         const std::string name = a.name.empty() ? a.file.filename().string() : a.name;
-        DecodeUtf8(name, "o nome do anexo");
+        RequireUtf8(name, "o nome do anexo");
         const std::string ctype = a.contentType.empty() ? GuessContentType(name) : ToLower(a.contentType);
         if (!IsMediaType(ctype))
             throw SmtpError(Kind::Input, "Tipo de conteúdo do anexo inválido: \"" + OneLine(a.contentType) + "\".");

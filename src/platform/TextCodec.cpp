@@ -51,21 +51,36 @@ std::size_t Utf8SequenceLength(unsigned char b) {
 
 }  // namespace
 
+std::size_t InvalidUtf8Position(std::string_view s) {
+    Converter conv("UTF-32LE", "UTF-8");
+    std::string out;
+    std::string_view rest = s;
+    if (conv.Run(rest, out)) return 0;
+    return s.size() - rest.size() + 1;
+}
+
+std::optional<std::string> Utf8ToCharset(std::string_view s, const char* charset) {
+    Converter conv(charset, "UTF-8");
+    std::string out;
+    out.reserve(s.size());
+    std::string_view rest = s;
+    if (conv.Run(rest, out)) return out;
+    return std::nullopt;
+}
+
 std::string Utf8ToWin1252(std::string_view s) {
     Converter conv("WINDOWS-1252", "UTF-8");
     std::string out;
     out.reserve(s.size());
     std::string_view rest = s;
     if (conv.Run(rest, out)) return out;
+    if (const std::size_t position = InvalidUtf8Position(s))
+        throw CharsetError("Texto com codificação UTF-8 inválida na posição " + std::to_string(position) + ".");
+    // Well-formed, so the conversion stopped at a character Windows-1252 has no place for.
     const std::size_t len =
         std::min(rest.size(), Utf8SequenceLength(static_cast<unsigned char>(rest.front())));
-    const std::string_view bad = rest.substr(0, len);
-    bool validUtf8 = len > 1 || static_cast<unsigned char>(bad.front()) < 0x80;
-    if (validUtf8)
-        throw CharsetError("O caractere '" + std::string(bad) +
-                           "' não pode ser gravado no padrão Windows-1252 do banco de dados.");
-    throw CharsetError("Texto com codificação UTF-8 inválida na posição " +
-                       std::to_string(s.size() - rest.size() + 1) + ".");
+    throw CharsetError("O caractere '" + std::string(rest.substr(0, len)) +
+                       "' não pode ser gravado no padrão Windows-1252 do banco de dados.");
 }
 
 std::string Win1252ToUtf8(std::string_view s) {

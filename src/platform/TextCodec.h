@@ -1,6 +1,8 @@
 #pragma once
 // Conversion between the program's UTF-8 text and Windows-1252, the character set of the
 // shop database and of the suite's ini files.
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +17,12 @@ public:
 
 // Throws CharsetError naming the offending character; never substitutes a '?'.
 std::string Utf8ToWin1252(std::string_view utf8);
+// One-based byte position of the first malformed UTF-8 sequence; 0 when the text is well formed.
+std::size_t InvalidUtf8Position(std::string_view utf8);
+// A well-formed UTF-8 text in the named character set, or nothing when one of its characters
+// has no place there.
+std::optional<std::string> Utf8ToCharset(std::string_view utf8, const char* charset);
+
 // Total: every byte has a meaning (the five unassigned bytes map to the C1 code points).
 std::string Win1252ToUtf8(std::string_view win1252);
 
