@@ -10,8 +10,6 @@
 namespace cli {
 namespace {
 
-bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
 int TestMail(Context& c) {
     const Options o(c.args, {});
     ConfiguracaoSettings s;
@@ -24,27 +22,13 @@ int TestMail(Context& c) {
         }
         s = ConfiguracaoSettings::Load(database.Get());
     }
-    // The support address takes part only when its box is ticked.
-    const bool toSupport = s.enviarSuporte && !Blank(s.emailSuporte);
-    if (Blank(s.destinatarios) && !toSupport) {
-        c.err << "Nenhum email informado para teste.\n";
-        return kFailed;
-    }
     // The window's checks, in its order; the settings are already stored, nothing is saved.
-    std::optional<Refusal> refusal;
-    if (!Blank(s.destinatarios)) {
-        for (auto check : {ConfiguracaoRules::ValidateClientAddresses, ConfiguracaoRules::ValidateSender,
-                           ConfiguracaoRules::ValidateSmtpHost, ConfiguracaoRules::ValidateMailUser,
-                           ConfiguracaoRules::ValidateMailPassword, ConfiguracaoRules::ValidateMailPort})
-            if ((refusal = check(s))) break;
-    }
-    if (!refusal && toSupport) refusal = ConfiguracaoRules::ValidateSupportAddress(s);
-    if (refusal) {
+    if (const auto refusal = ConfiguracaoRules::ValidateTestMail(s)) {
         c.err << refusal->message << "\n";
         return kFailed;
     }
     try {
-        if (!TEnvioEmailOffline::SendTestMail(s.destinatarios, toSupport ? s.emailSuporte : "", false)) {
+        if (!TEnvioEmailOffline::SendTestMail(s.destinatarios, ConfiguracaoRules::TestMailSupportAddress(s), false)) {
             c.err << "Não foi possível testar o envio de e-mail.\n";
             return kFailed;
         }

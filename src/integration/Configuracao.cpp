@@ -775,27 +775,9 @@ void TfConfiguracao::ValidateOnExit(QWidget* field,
 
 void TfConfiguracao::btnTestarEmailClick() {
     const ConfiguracaoSettings s = CurrentSettings();
-    const bool clientes = !TrimText(s.destinatarios).empty();
-    const bool suporte = s.enviarSuporte && !TrimText(s.emailSuporte).empty();
-    if (!clientes && !suporte) {
-        TMessageUtil::ShowWarning("Nenhum email informado para teste.");
+    if (const auto refusal = ConfiguracaoRules::ValidateTestMail(s)) {
+        ShowRefusal(*refusal);
         return;
-    }
-    if (clientes) {
-        for (auto check : {&ConfiguracaoRules::ValidateClientAddresses, &ConfiguracaoRules::ValidateSender,
-                           &ConfiguracaoRules::ValidateSmtpHost, &ConfiguracaoRules::ValidateMailUser,
-                           &ConfiguracaoRules::ValidateMailPassword, &ConfiguracaoRules::ValidateMailPort}) {
-            if (const auto refusal = check(s)) {
-                ShowRefusal(*refusal);
-                return;
-            }
-        }
-    }
-    if (suporte) {
-        if (const auto refusal = ConfiguracaoRules::ValidateSupportAddress(s)) {
-            ShowRefusal(*refusal);
-            return;
-        }
     }
     bool sent = false;
     try {
@@ -804,8 +786,7 @@ void TfConfiguracao::btnTestarEmailClick() {
         OpenTransaction(connection_, 1);
         ConfiguracaoRules::SaveParaWeb(connection_, s);
         CommitTransaction(connection_, 1);
-        sent = TEnvioEmailOffline::SendTestMail(s.destinatarios, s.enviarSuporte ? s.emailSuporte : std::string(),
-                                                false);
+        sent = TEnvioEmailOffline::SendTestMail(s.destinatarios, ConfiguracaoRules::TestMailSupportAddress(s), false);
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
@@ -906,7 +887,9 @@ void TfConfiguracao::DesmarcarTodas1Click() {
 
 void TfConfiguracao::ShowRefusal(const Refusal& refusal) {
     if (refusal.tab >= 0 && PageControl->currentIndex() != refusal.tab) SelectTab(refusal.tab);
-    const FocusTarget focus = util::FocusOn(findChild<QWidget*>(Q(refusal.control)));
+    // An empty name would match any child.
+    const FocusTarget focus =
+        refusal.control.empty() ? FocusTarget{} : util::FocusOn(findChild<QWidget*>(Q(refusal.control)));
     if (refusal.kind == Refusal::Kind::InformationBox)
         TMessageUtil::MessageBox(refusal.message, "Informação", DialogIcon::Information, focus);
     else

@@ -170,6 +170,22 @@ std::optional<Refusal> ConfiguracaoRules::ValidateSupportAddress(const Configura
     return std::nullopt;
 }
 
+std::string ConfiguracaoRules::TestMailSupportAddress(const ConfiguracaoSettings& s) {
+    return s.enviarSuporte && !TrimText(s.emailSuporte).empty() ? s.emailSuporte : std::string();
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateTestMail(const ConfiguracaoSettings& s) {
+    const bool clients = !TrimText(s.destinatarios).empty();
+    const bool support = !TestMailSupportAddress(s).empty();
+    if (!clients && !support) return Refusal{"Nenhum email informado para teste.", "", Refusal::Kind::Warning, -1};
+    if (clients)
+        for (auto check : {ValidateClientAddresses, ValidateSender, ValidateSmtpHost, ValidateMailUser,
+                           ValidateMailPassword, ValidateMailPort})
+            if (auto r = check(s)) return r;
+    if (support) return ValidateSupportAddress(s);
+    return std::nullopt;
+}
+
 std::optional<Refusal> ConfiguracaoRules::ValidateAll(db::Connection& c, ConfiguracaoSettings& s,
                                                       TRotinasComunsConfiguracao& toolkit) {
     if (auto r = ValidateBranch(c, s.codFilial)) return r;

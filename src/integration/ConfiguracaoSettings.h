@@ -68,6 +68,11 @@ public:
     static std::optional<Refusal> ValidateMailPassword(const ConfiguracaoSettings& s);
     static std::optional<Refusal> ValidateMailPort(const ConfiguracaoSettings& s);
     static std::optional<Refusal> ValidateSupportAddress(const ConfiguracaoSettings& s);
+    // What Testar Envio checks before sending: some address to send to, then the checks of the
+    // addresses it will use, in the window's order.
+    static std::optional<Refusal> ValidateTestMail(const ConfiguracaoSettings& s);
+    // The support address the test mails to: only when its box is ticked.
+    static std::string TestMailSupportAddress(const ConfiguracaoSettings& s);
     // Every check OK runs, in its order.
     static std::optional<Refusal> ValidateAll(db::Connection& connection, ConfiguracaoSettings& s,
                                               TRotinasComunsConfiguracao& toolkit);
