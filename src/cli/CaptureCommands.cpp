@@ -23,8 +23,7 @@ int Tables(Context& c) {
 int Features(Context& c) {
     const Options o(c.args, {});
     MainDatabase database;
-    TRotinasComunsConfiguracao toolkit;
-    if (!toolkit.ObjectExists(database.Get(), "FUNCIONALIDADEOFFLINE", TRotinasComunsConfiguracao::kTable, "")) {
+    if (!TableExists(database.Get(), "FUNCIONALIDADEOFFLINE")) {
         c.err << "O catálogo de funcionalidades ainda não existe neste banco de dados. Execute a "
                  "atualização da estrutura (comando upgrade) ou o comando capture.\n";
         return kFailed;
@@ -80,7 +79,7 @@ int Capture(Context& c) {
         it->ticked = true;
         TableSelection::FollowPair(tables, name, true);
     }
-    const auto features = toolkit.ObjectExists(conn, "FUNCIONALIDADEOFFLINE", TRotinasComunsConfiguracao::kTable, "")
+    const auto features = TableExists(conn, "FUNCIONALIDADEOFFLINE")
                               ? TableSelection::LoadFeatures(conn)
                               : std::vector<FeatureItem>{};
     TableSelection::ApplyTableSelection(toolkit, conn, command, tables, features);

@@ -59,11 +59,7 @@ const Key* FindKey(const std::string& name) {
     return nullptr;
 }
 
-bool SettingsTablesExist(db::Connection& c) {
-    TRotinasComunsConfiguracao toolkit;
-    return toolkit.ObjectExists(c, "PARAWEB", TRotinasComunsConfiguracao::kTable, "") &&
-           toolkit.ObjectExists(c, "PARAOFFLINE", TRotinasComunsConfiguracao::kTable, "");
-}
+bool SettingsTablesExist(db::Connection& c) { return TableExists(c, "PARAWEB") && TableExists(c, "PARAOFFLINE"); }
 
 int ConfigShow(Context& c) {
     const Options o(c.args, {});

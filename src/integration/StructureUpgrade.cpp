@@ -241,12 +241,7 @@ void StructureUpgrade::UpdateOrderNumbers(bool run) {
     };
     try {
         db::Query q(MainConnection());
-        q.SetSql("select *                from rdb$procedures                where upper(rdb$procedure_name) = "
-                 "upper(\"PATUALIZANUMORD\")");
-        q.Open();
-        const bool exists = !q.Eof();
-        q.Close();
-        if (!exists) {
+        if (!ProcedureExists("PATUALIZANUMORD", MainConnection())) {
             // The procedure reads the capture switch; on a database never captured the column
             // does not exist yet and the procedure could not be created.
             if (!toolkit_.ObjectExists(c_, "INTEGGERAL", TRotinasComunsConfiguracao::kColumn, "PARATLM"))
