@@ -3,6 +3,7 @@
 #include "data/TranslateDatabaseError.h"
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
+#include "db/Transaction.h"
 #include "log/LogArquivo.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -128,7 +129,7 @@ void TConexao::StartTransaction(int identifier, db::Connection* connection) {
         return;
     descriptorId_ = 1;
     try {
-        c.StartTransaction();
+        db::Transaction::Begin(c);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Não foi possível iniciar a transação. \r") + e.what());
     }
@@ -139,7 +140,7 @@ void TConexao::CommitWork(db::Connection* connection) {
     if (!c.InTransaction()) return;
     descriptorId_ = 1;
     try {
-        c.Commit();
+        db::Transaction::CommitOpen(c);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Não foi possível confirmar a transação. \r") + e.what());
     }

@@ -1,5 +1,6 @@
 #include "data/funcoes.h"
 
+#include "db/Transaction.h"
 #include "platform/ComputerName.h"
 
 #include <algorithm>
@@ -74,19 +75,19 @@ db::Connection& MainConnection() {
 void OpenTransaction(db::Connection& c, int id) {
     if (gDescriptorId == id && c.InTransaction()) return;
     gDescriptorId = id;
-    c.StartTransaction();
+    db::Transaction::Begin(c);
 }
 
 void CommitTransaction(db::Connection& c, int id) {
     if (!c.InTransaction()) return;
     gDescriptorId = id;
-    c.Commit();
+    db::Transaction::CommitOpen(c);
 }
 
 void RollbackTransaction(db::Connection& c, int id) {
     if (!c.InTransaction()) return;
     gDescriptorId = id;
-    c.Rollback();
+    db::Transaction::RollbackOpen(c);
 }
 
 bool TableExists(db::Connection& c, const std::string& table) {

@@ -3,6 +3,7 @@
 #include "data/CaminhoIni.h"
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
+#include "db/Transaction.h"
 #include "db/Query.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
@@ -308,17 +309,17 @@ void TEnvioEmailOffline::OpenOwnConnection(db::Connection& connection) {
 void TEnvioEmailOffline::BeginGuardedTransaction(db::Connection& connection) {
     if (connection.InTransaction())
         throw std::runtime_error("Detectada falha no controle de transação: Transação não fechada.");
-    connection.StartTransaction();
+    db::Transaction::Begin(connection);
 }
 
 void TEnvioEmailOffline::CommitGuardedTransaction(db::Connection& connection) {
     if (!connection.InTransaction())
         throw std::runtime_error("Detectada falha no controle de transação: Transação não aberta.");
-    connection.Commit();
+    db::Transaction::CommitOpen(connection);
 }
 
 void TEnvioEmailOffline::RollbackGuardedTransaction(db::Connection& connection) {
     if (!connection.InTransaction())
         throw std::runtime_error("Detectada falha no controle de transação: Transação não aberta.");
-    connection.Rollback();
+    db::Transaction::RollbackOpen(connection);
 }
