@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "$0")" && pwd)"
 cd "$ROOT"
 
 ./scripts/setup-deps.sh
-./scripts/build.sh
+./scripts/build.sh -DQUORVEL_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j2 "$@"

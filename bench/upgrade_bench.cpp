@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         db::Query command(c);
         const auto before = c.StatementCount();
         const auto t0 = std::chrono::steady_clock::now();
-        StructureUpgrade(toolkit, c, command).UpdateStructures();
+        Outcome outcome;
+        StructureUpgrade(toolkit, c, command, outcome).UpdateStructures();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (i == 0) continue;  // the first run brings the database up to date
         times.push_back(ms);

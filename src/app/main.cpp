@@ -1,7 +1,7 @@
 // Program entry of the offline-integration console.
 #include "app/Menu.h"
 #include "data/Globals.h"
-#include "data/MessageUtilQt.h"
+#include "util/MessageUtilQt.h"
 #include "data/uMessageUtil.h"
 
 #include <QApplication>

@@ -82,8 +82,8 @@ int Capture(Context& c) {
     const auto features = TableExists(conn, "FUNCIONALIDADEOFFLINE")
                               ? TableSelection::LoadFeatures(conn)
                               : std::vector<FeatureItem>{};
-    TableSelection::ApplyTableSelection(toolkit, conn, command, tables, features);
-    return c.errorsShown ? kFailed : kOk;
+    TableSelection::ApplyTableSelection(toolkit, conn, command, tables, features, c.outcome);
+    return c.Finish();
 }
 
 }  // namespace

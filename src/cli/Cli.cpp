@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "db/DbError.h"
 #include "data/CaminhoIni.h"
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
@@ -23,20 +24,22 @@ void PrintUsage(std::ostream& s) {
     s << "\nUse " << kProgram << " COMANDO --help para a ajuda de um comando.\n";
 }
 
-// Messages the shared classes show as dialogs go to standard error, prefixed by the title.
+void PrintMessage(std::ostream& err, std::string text) {
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    err << text << std::endl;
+}
+
+// Messages of the general routines that show dialogs themselves go to standard error.
 class CliDialogs : public IDialogBackend {
 public:
-    explicit CliDialogs(Context& ctx) : ctx_(ctx) {}
+    explicit CliDialogs(std::ostream& err) : err_(err) {}
     bool Show(const DialogRequest& r) override {
-        std::string text = r.text;
-        std::replace(text.begin(), text.end(), '\r', '\n');
-        ctx_.err << text << std::endl;
-        if (r.kind == DialogKind::Error || r.icon == DialogIcon::Error) ++ctx_.errorsShown;
+        PrintMessage(err_, r.text);
         return r.kind != DialogKind::Confirmation;  // a question nobody answered is a no
     }
 
 private:
-    Context& ctx_;
+    std::ostream& err_;
 };
 
 }  // namespace
@@ -49,13 +52,15 @@ MainDatabase::MainDatabase() : connection_(std::make_unique<db::Connection>()) {
     try {
         connection_->Open(CaminhoIni::ConnectionSettings());
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Impossível conectar ao banco de dados pelo seguinte motivo: \n") +
+        db::ThrowWrapped(e, std::string("Impossível conectar ao banco de dados pelo seguinte motivo: \n") +
                                  e.what());
     }
     SetMainConnection(connection_.get());
 }
 
 MainDatabase::~MainDatabase() { SetMainConnection(nullptr); }
+
+int Context::Finish() const { return outcome.Failed() ? kFailed : kOk; }
 
 Options::Options(const std::vector<std::string>& args, const std::vector<std::string>& withValue,
                  const std::vector<std::string>& flags) {
@@ -147,12 +152,12 @@ int Run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream&
         return kUsage;
     }
     Context ctx{std::vector<std::string>(args.begin() + static_cast<long>(found->words.size()), args.end()),
-                out, err};
+                out, err, Outcome([&err](const Notice& n) { PrintMessage(err, n.text); })};
     if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
         out << "uso: " << kProgram << " " << found->synopsis << "\n" << found->help << "\n";
         return kOk;
     }
-    auto previous = TMessageUtil::Install(std::make_shared<CliDialogs>(ctx));
+    auto previous = TMessageUtil::Install(std::make_shared<CliDialogs>(err));
     struct Restore {
         std::shared_ptr<IDialogBackend> p;
         ~Restore() { TMessageUtil::Install(p); }

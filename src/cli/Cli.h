@@ -1,6 +1,8 @@
 #pragma once
 // The command-line front end: the console's operations without a display, through the very
 // same classes as the windows.
+#include "data/Outcome.h"
+
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -23,7 +25,8 @@ struct Context {
     std::vector<std::string> args;  // the command's own arguments (after the command words)
     std::ostream& out;              // data for scripts: UTF-8, TAB-separated, no header
     std::ostream& err;              // the console's Portuguese messages
-    int errorsShown = 0;            // error dialogs the shared classes showed meanwhile
+    Outcome outcome;                // what the operations report, printed on `err` as it comes
+    int Finish() const;             // the exit status the outcome gives
 };
 
 struct Command {

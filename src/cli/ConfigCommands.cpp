@@ -117,7 +117,7 @@ int ConfigSet(Context& c) {
     TRotinasComunsConfiguracao toolkit;
     db::Query command(conn);
     // As opening the configuration window does.
-    StructureUpgrade(toolkit, conn, command).UpdateStructures();
+    StructureUpgrade(toolkit, conn, command, c.outcome).UpdateStructures();
     ConfiguracaoSettings s = ConfiguracaoSettings::Load(conn);
     for (const auto& [key, value] : changes) {
         if (key->kind == Kind::Flag) key->flag(s) = value == "S";
@@ -132,8 +132,8 @@ int ConfigSet(Context& c) {
         return kFailed;
     }
     const auto tables = TableSelection::LoadTables(conn);
-    ConfiguracaoRules::SaveSettings(conn, toolkit, s, false, tables, TableSelection::LoadFeatures(conn));
-    return c.errorsShown ? kFailed : kOk;
+    ConfiguracaoRules::SaveSettings(conn, toolkit, s, false, tables, TableSelection::LoadFeatures(conn), c.outcome);
+    return c.Finish();
 }
 
 }  // namespace

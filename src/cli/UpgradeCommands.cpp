@@ -17,7 +17,7 @@ int Upgrade(Context& c) {
     // The same steps the progress window shows, on standard error when someone watches it.
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     int maximum = 0, position = 0;
-    StructureUpgrade upgrade(toolkit, database.Get(), command, [&](int max, bool close) {
+    StructureUpgrade upgrade(toolkit, database.Get(), command, c.outcome, [&](int max, bool close) {
         if (!terminal) return;
         if (max > 0) {
             maximum = max;
@@ -28,7 +28,7 @@ int Upgrade(Context& c) {
         if (close) c.err << "\n";
     });
     upgrade.UpdateStructures();
-    return c.errorsShown ? kFailed : kOk;
+    return c.Finish();
 }
 
 }  // namespace

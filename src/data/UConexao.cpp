@@ -3,6 +3,7 @@
 #include "data/TranslateDatabaseError.h"
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
+#include "db/DbError.h"
 #include "db/Transaction.h"
 #include "log/LogArquivo.h"
 #include "platform/IniFile.h"
@@ -89,7 +90,7 @@ void TConexao::ReadSettings() {
                             : DecodeDigitTriples(p, static_cast<std::uint16_t>(p.size() / 3));
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Não foi possível conectar ao banco de dados. \r") + e.what());
+        db::ThrowWrapped(e, std::string("Não foi possível conectar ao banco de dados. \r") + e.what());
     }
 }
 
@@ -131,7 +132,7 @@ void TConexao::StartTransaction(int identifier, db::Connection* connection) {
     try {
         db::Transaction::Begin(c);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Não foi possível iniciar a transação. \r") + e.what());
+        db::ThrowWrapped(e, std::string("Não foi possível iniciar a transação. \r") + e.what());
     }
 }
 
@@ -142,7 +143,7 @@ void TConexao::CommitWork(db::Connection* connection) {
     try {
         db::Transaction::CommitOpen(c);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Não foi possível confirmar a transação. \r") + e.what());
+        db::ThrowWrapped(e, std::string("Não foi possível confirmar a transação. \r") + e.what());
     }
 }
 

@@ -173,7 +173,10 @@ void Connection::StartTransaction() {
     impl_->RequireOpen();
     if (impl_->explicitTx) throw DbError("Já existe uma transação ativa nesta conexão.");
     impl_->explicitTx = impl_->Begin(false);
+    ++impl_->transactions;
 }
+
+std::uint64_t Connection::TransactionSerial() const { return impl_->transactions; }
 
 void Connection::Commit() {
     if (!impl_->explicitTx) throw DbError("Não há transação ativa nesta conexão.");

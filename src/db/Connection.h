@@ -40,6 +40,8 @@ public:
     static void DropDatabase(const ConnectionSettings& settings);
 
     bool InTransaction() const;
+    // Counts the explicit transactions started on this connection: tells one from the next.
+    std::uint64_t TransactionSerial() const;
     // Read-committed, record version, waiting on locks. Fails when one is already active.
     void StartTransaction();
     void Commit();

@@ -24,3 +24,15 @@ private:
 };
 
 }  // namespace db
+
+namespace db {
+
+// Wraps a failure in the program's Portuguese message; a failure of the engine keeps its codes,
+// so callers and the error translation can still read them.
+[[noreturn]] inline void ThrowWrapped(const std::exception& cause, const std::string& message) {
+    if (const auto* engine = dynamic_cast<const DbError*>(&cause))
+        throw DbError(message, engine->SqlCode(), engine->GdsCode(), engine->SqlState());
+    throw std::runtime_error(message);
+}
+
+}  // namespace db

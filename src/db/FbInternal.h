@@ -45,6 +45,7 @@ struct Connection::Impl {
     Firebird::ITransaction* explicitTx = nullptr;
     std::set<Query*> queries;
     std::uint64_t statements = 0;
+    std::uint64_t transactions = 0;
 
     // Starts a transaction: read-committed, record version, waiting on locks as configured.
     Firebird::ITransaction* Begin(bool readOnly);

@@ -4,16 +4,25 @@ namespace db {
 
 Transaction::Transaction(Connection& connection)
     : connection_(&connection), owns_(!connection.InTransaction()) {
-    if (owns_) connection.StartTransaction();
+    if (owns_) {
+        connection.StartTransaction();
+        serial_ = connection.TransactionSerial();
+    }
 }
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : connection_(other.connection_), owns_(other.owns_) {
+    : connection_(other.connection_), owns_(other.owns_), serial_(other.serial_) {
     other.owns_ = false;
 }
 
+// A routine called inside the scope may have committed our transaction and started another
+// one: that one is not ours to end.
+bool Transaction::StillOurs() const {
+    return owns_ && connection_->InTransaction() && connection_->TransactionSerial() == serial_;
+}
+
 Transaction::~Transaction() {
-    if (!owns_ || !connection_->InTransaction()) return;
+    if (!StillOurs()) return;
     try {
         connection_->Rollback();
     } catch (...) {
@@ -24,8 +33,7 @@ Transaction::~Transaction() {
 
 // A commit that fails leaves the scope owning its transaction: the destructor rolls it back.
 void Transaction::Commit() {
-    if (!owns_) return;
-    if (connection_->InTransaction()) connection_->Commit();
+    if (StillOurs()) connection_->Commit();
     owns_ = false;
 }
 
@@ -35,9 +43,9 @@ void Transaction::CommitActive() {
 }
 
 void Transaction::Rollback() {
-    if (!owns_) return;
+    const bool ours = StillOurs();
     owns_ = false;
-    if (connection_->InTransaction()) connection_->Rollback();
+    if (ours) connection_->Rollback();
 }
 
 void Transaction::Begin(Connection& connection) { connection.StartTransaction(); }

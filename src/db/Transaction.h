@@ -9,6 +9,8 @@
 //     tx.Commit();
 #include "db/Connection.h"
 
+#include <cstdint>
+
 namespace db {
 
 class Transaction {
@@ -39,8 +41,11 @@ public:
     static void RollbackOpen(Connection& connection);
 
 private:
+    bool StillOurs() const;
+
     Connection* connection_;
     bool owns_;
+    std::uint64_t serial_ = 0;  // which of the connection's transactions is ours
 };
 
 }  // namespace db

@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
+#include "db/Transaction.h"
 #include "integration/StructureUpgrade.h"
 #include "integration/classEnvioEmailOffline.h"
 #include "login/UProgressoControleAcesso.h"
@@ -544,7 +545,8 @@ bool TfConfiguracao::FormCreate() {
     cbbNumeroMaquina->setCurrentIndex(-1);
 
     try {
-        StructureUpgrade(toolkit_, connection_, comandoSql_, TFrmProgressoControleAcesso::StepProgress())
+        Outcome shown = ShownOutcome();
+        StructureUpgrade(toolkit_, connection_, comandoSql_, shown, TFrmProgressoControleAcesso::StepProgress())
             .UpdateStructures();
     } catch (const std::exception& e) {
         // The progress closes itself only when the list runs to its end.
@@ -783,14 +785,13 @@ void TfConfiguracao::btnTestarEmailClick() {
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The test mails with the settings on screen.
-        OpenTransaction(connection_, 1);
+        db::Transaction tx(connection_);
         ConfiguracaoRules::SaveParaWeb(connection_, s);
-        CommitTransaction(connection_, 1);
+        tx.CommitActive();
         sent = TEnvioEmailOffline::SendTestMail(s.destinatarios, ConfiguracaoRules::TestMailSupportAddress(s), false);
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        RollbackTransaction(connection_, 1);
         TMessageUtil::ShowWarning(std::string("Não foi possível testar o envio de e-mail: ") + e.what());
         return;
     }
@@ -905,8 +906,10 @@ void TfConfiguracao::BtOkClick() {
         refusal = ConfiguracaoRules::ValidateAll(connection_, s, toolkit_);
         // The branch check leaves the code in its two-digit form, refused or not.
         if (Q(s.codFilial) != CodFilial->text()) CodFilial->setText(Q(s.codFilial));
-        if (!refusal)
-            ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_);
+        if (!refusal) {
+            Outcome shown = ShownOutcome();
+            ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_, shown);
+        }
     } catch (const std::exception& e) {
         failure = e.what();
     }

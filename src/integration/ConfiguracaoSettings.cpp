@@ -5,6 +5,7 @@
 #include "data/funcoes.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
 #include "util/Funcoes.h"
@@ -279,14 +280,14 @@ void ConfiguracaoRules::SaveParaOffLine(db::Connection& c, const ConfiguracaoSet
 void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfiguracao& toolkit,
                                      const ConfiguracaoSettings& s, bool tablesChanged,
                                      const std::vector<TableItem>& tables,
-                                     const std::vector<FeatureItem>& features) {
+                                     const std::vector<FeatureItem>& features, Outcome& outcome) {
     {
         platform::IniFile ini(CaminhoIni::FilePath());
         ini.WriteString("LOG", "Ativo", "S");
         ini.Save();
     }
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         SaveParaWeb(c, s);
         db::Query q(c);
         q.SetSql("Update ParaCad Set CodClienteEmp = 'S'");
@@ -302,14 +303,10 @@ void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfigurac
         q.ExecSql();
         SaveParaOffLine(c, s);
         db::Query command(c);
-        if (tablesChanged) TableSelection::ApplyTableSelection(toolkit, c, command, tables, features);
-        StructureUpgrade(toolkit, c, command).CreateGenerators({s.codFilial, s.maquinaEcf});
-        CommitTransaction(c, 1);
+        if (tablesChanged) TableSelection::ApplyTableSelection(toolkit, c, command, tables, features, outcome);
+        StructureUpgrade(toolkit, c, command, outcome).CreateGenerators({s.codFilial, s.maquinaEcf});
+        tx.CommitActive();
     } catch (const db::DbError& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error(fmt::format("Erro ao gravar parametros. Motivo : {}", e.what()));
-    } catch (...) {
-        RollbackTransaction(c, 1);
-        throw;
+        db::ThrowWrapped(e, fmt::format("Erro ao gravar parametros. Motivo : {}", e.what()));
     }
 }

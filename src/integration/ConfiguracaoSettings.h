@@ -2,6 +2,7 @@
 // What the configuration window shows and saves, without the window: the settings of
 // PARAWEB, PARAOFFLINE and IGFMAQUINA, their checks with the window's messages, and the save.
 // The window and the command line share it.
+#include "data/Outcome.h"
 #include "db/Connection.h"
 #include "integration/RotinasComunsConfiguracao.h"
 #include "integration/TableSelection.h"
@@ -82,7 +83,7 @@ public:
     static void SaveSettings(db::Connection& connection, TRotinasComunsConfiguracao& toolkit,
                              const ConfiguracaoSettings& s, bool tablesChanged,
                              const std::vector<TableItem>& tables,
-                             const std::vector<FeatureItem>& features);
+                             const std::vector<FeatureItem>& features, Outcome& outcome);
     static void SaveParaWeb(db::Connection& connection, const ConfiguracaoSettings& s);
     static void SaveParaOffLine(db::Connection& connection, const ConfiguracaoSettings& s);
 };

@@ -2,6 +2,9 @@
 // schema/feature_seed.tsv compiled into the program.
 #include "integration/FeatureCatalogue.h"
 
+#include "db/DbError.h"
+#include "db/Transaction.h"
+
 #include "data/funcoes.h"
 #include "integration/FeatureSeedData.h"
 #include "integration/RotinasComunsConfiguracao.h"
@@ -80,13 +83,12 @@ void TRotinasComunsConfiguracao::UpdateFeatureCatalogue(db::Connection& c, db::Q
             if (!pairs.count(p)) missingPairs.push_back(p);
         if (missingFeatures.empty() && missingPairs.empty()) return;
 
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         db::Query write(c);
         for (const auto& [number, name] : missingFeatures) AddFeature(write, number, name);
         for (const auto& [number, table] : missingPairs) AddFeatureTable(write, number, table);
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error(fmt::format("Erro ao incluir funcionalidade. Motivo.: {}", e.what()));
+        db::ThrowWrapped(e, fmt::format("Erro ao incluir funcionalidade. Motivo.: {}", e.what()));
     }
 }

@@ -1,6 +1,7 @@
 #include "integration/RotinasComunsConfiguracao.h"
 
 #include "data/funcoes.h"
+#include "db/Transaction.h"
 #include "integration/CatalogueSnapshot.h"
 #include "db/DbError.h"
 
@@ -101,23 +102,21 @@ void TRotinasComunsConfiguracao::Run(db::Query& query, const std::string& statem
 void TRotinasComunsConfiguracao::ExecuteCommand(db::Connection& c, db::Query& query,
                                                 const std::string& statement) {
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         Run(query, statement);
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error(fmt::format("Erro ao executar comando {} : Motivo.: {}", statement, e.what()));
+        db::ThrowWrapped(e, fmt::format("Erro ao executar comando {} : Motivo.: {}", statement, e.what()));
     }
 }
 
 void TRotinasComunsConfiguracao::ExecuteScript(db::Connection& c, const std::string& statement) {
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         db::Query q(c);
         Run(q, statement);
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
         throw std::runtime_error(fmt::format("Erro ao executar script:{}; {}", statement, e.what()));
     }
 }
@@ -255,13 +254,12 @@ bool TRotinasComunsConfiguracao::SetNullFlag(db::Connection& c, const std::strin
     const std::string statement = "ALTER TABLE " + UpperText(table) + " ALTER " + UpperText(column) +
                                   (UpperText(nullability) == "NOT NULL" ? " SET NOT NULL" : " DROP NOT NULL");
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         db::Query q(c);
         Run(q, statement);
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error("fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
+        db::ThrowWrapped(e, "fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
                                  "Exceção: " + e.what());
     }
     return true;
@@ -276,20 +274,17 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
     RequirePlainIdentifier(column, "campo");
     RequirePlainIdentifier(domain, "domínio");
     CommitTransaction(c, 1);
-    OpenTransaction(c, 1);
+    db::Transaction tx(c);
     auto fail = [&](const std::exception& e) {
-        RollbackTransaction(c, 1);
         return std::runtime_error("fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
                                   "Exceção: " + e.what());
     };
     if (!ObjectExists(c, table, kTable, "")) {
         fbAtualizaEstruturaTabela(c, query, table, column, domain, nullability);
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } else {
-        if (!ObjectExists(c, domain, kDomain, "")) {
-            RollbackTransaction(c, 1);
+        if (!ObjectExists(c, domain, kDomain, ""))
             throw std::runtime_error("fbAtualizaEstruturaCampo - Exceção: Dominio não existe " + domain);
-        }
         if (!ObjectExists(c, column, kColumn, table)) {
             const std::string statement =
                 TrimText(defaultValue).empty()
@@ -298,7 +293,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
                           QuotedStr(defaultValue) + " " + nullability;
             try {
                 Run(query, statement);
-                CommitTransaction(c, 1);
+                tx.CommitActive();
             } catch (const std::exception& e) {
                 throw fail(e);
             }
@@ -308,7 +303,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
             try {
                 Run(query, "ALTER TABLE " + UpperText(table) + " ALTER COLUMN " + UpperText(column) + " TYPE " +
                                UpperText(domain));
-                CommitTransaction(c, 1);
+                tx.CommitActive();
             } catch (const std::exception& e) {
                 throw fail(e);
             }
@@ -322,6 +317,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
         fbAtualizaDados(c, query, table, "A", column + "= " + DoubleQuoted(defaultValue), column + " IS NULL");
         CommitTransaction(c, 1);
     }
+    tx.Commit();
     return true;
 }
 
@@ -356,12 +352,11 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaTabela(db::Connection& c, db
     RequirePlainIdentifier(table, "tabela");
     RequirePlainIdentifier(column, "campo");
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         Run(query, "CREATE TABLE " + table + "(" + column + " " + domain + " " + nullability + ")");
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error("fbAtualizaEstruturaTabela TAB:" + table + " CAMP:" + column + e.what());
+        db::ThrowWrapped(e, "fbAtualizaEstruturaTabela TAB:" + table + " CAMP:" + column + e.what());
     }
     return true;
 }
@@ -372,12 +367,11 @@ bool TRotinasComunsConfiguracao::fbAtualizaGenerator(db::Connection& c, db::Quer
     CommitTransaction(c, 1);
     if (ObjectExists(c, name, kGenerator, "")) return true;
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         Run(query, "Create Generator " + name);
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error("fbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
+        db::ThrowWrapped(e, "fbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
     }
     if (value != 0) SetGeneratorValue(c, query, name, value);
     return true;
@@ -387,7 +381,7 @@ bool TRotinasComunsConfiguracao::SetGeneratorValue(db::Connection& c, db::Query&
                                                    const std::string& name, std::int64_t value) {
     RequirePlainIdentifier(name, "generator");
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         // Generators are 64-bit; dialect 1 cannot write a literal beyond 32 bits, dialect 3 can.
         const bool wide = value > 2147483647LL || value < -2147483648LL;
         query.SetDialect(wide ? 3 : 0);
@@ -396,10 +390,9 @@ bool TRotinasComunsConfiguracao::SetGeneratorValue(db::Connection& c, db::Query&
             ~Reset() { q.SetDialect(0); }
         } reset{query};
         Run(query, "SET GENERATOR " + name + " TO " + std::to_string(value));
-        CommitTransaction(c, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error("FbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
+        db::ThrowWrapped(e, "FbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
     }
     return true;
 }
@@ -421,13 +414,13 @@ void TRotinasComunsConfiguracao::SetTableTriggersActive(db::Connection& c, const
     // Committed before the data change: a trigger switched off in the same transaction
     // would still fire.
     CommitTransaction(c, 1);
-    OpenTransaction(c, 1);
+    db::Transaction tx(c);
     db::Query q(c);
     for (const auto& n : names) {
         RequirePlainIdentifier(n, "trigger");
         Run(q, " Alter Trigger " + n + (active ? " Active " : " Inactive "));
     }
-    CommitTransaction(c, 1);
+    tx.Commit();
 }
 
 bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& query,
@@ -448,17 +441,18 @@ bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& q
     }
     try {
         if (update) SetTableTriggersActive(c, table, false);
-        OpenTransaction(c, 1);
-        // The switch is set inside the same transaction: the fix is not logged, while other
-        // programs' changes still are.
-        SetCaptureSuspended(c, query, true);
-        Run(query, statement);
-        SetCaptureSuspended(c, query, false);
-        CommitTransaction(c, 1);
+        {
+            db::Transaction tx(c);
+            // The switch is set inside the same transaction: the fix is not logged, while other
+            // programs' changes still are.
+            SetCaptureSuspended(c, query, true);
+            Run(query, statement);
+            SetCaptureSuspended(c, query, false);
+            tx.Commit();
+        }
         if (update) SetTableTriggersActive(c, table, true);
     } catch (const std::exception& e) {
         const std::string reason = e.what();
-        RollbackTransaction(c, 1);
         try {
             if (update) SetTableTriggersActive(c, table, true);
         } catch (const std::exception&) {
@@ -488,17 +482,16 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
         }
     }
     CommitTransaction(c, 1);
-    OpenTransaction(c, 1);
+    db::Transaction tx(c);
     if (kind != "PK") {
         RequirePlainIdentifier(refTable, "tabela");
         if (ObjectExists(c, name, kConstraint, table)) return true;
         try {
             Run(query, "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " FOREIGN KEY (" + columns +
                            ") REFERENCES " + refTable + " (" + refColumns + ")");
-            CommitTransaction(c, 1);
+            tx.CommitActive();
         } catch (const std::exception& e) {
-            RollbackTransaction(c, 1);
-            throw std::runtime_error("fbAtualizaEstruturaConstraint TAB:" + table + " CONST:" + name +
+            db::ThrowWrapped(e, "fbAtualizaEstruturaConstraint TAB:" + table + " CONST:" + name +
                                      "Exceção: " + e.what());
         }
         return true;
@@ -507,10 +500,9 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
         if (SamePrimaryKey(name, columns)) return true;
         try {
             Run(query, "ALTER TABLE " + table + " DROP CONSTRAINT " + name);
-            CommitTransaction(c, 1);
+            tx.CommitActive();
         } catch (const std::exception& e) {
-            RollbackTransaction(c, 1);
-            throw std::runtime_error("fbAtualizaEstruturaConstraint - TAB:" + table + " CAMP:" + name +
+            db::ThrowWrapped(e, "fbAtualizaEstruturaConstraint - TAB:" + table + " CAMP:" + name +
                                      "Exceção: " + e.what());
         }
         if (sink_) return true;  // a script cannot see its own drop
@@ -519,12 +511,11 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
     try {
         for (const auto& col : cols)
             if (!ObjectExists(c, col, kNotNull, table)) SetNullFlag(c, table, "NOT NULL", col);
-        OpenTransaction(c, 1);
+        db::Transaction add(c);
         Run(query, "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " PRIMARY KEY (" + columns + ")");
-        CommitTransaction(c, 1);
+        add.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error("fbAtualizaEstruturaConstraint TAB:" + table + " CAMP:" + name +
+        db::ThrowWrapped(e, "fbAtualizaEstruturaConstraint TAB:" + table + " CAMP:" + name +
                                  "Exceção: " + e.what());
     }
     return true;
@@ -732,15 +723,14 @@ void TRotinasComunsConfiguracao::ReplaceCaptureTriggers(db::Connection& c, db::Q
     CommitTransaction(c, 1);
     std::string current;
     try {
-        OpenTransaction(c, 1);
+        db::Transaction tx(c);
         for (const auto& s : statements) {
             current = s;
             Run(query, s);
         }
-        CommitTransaction(c, 1);
+        tx.Commit();
     } catch (const std::exception& e) {
-        RollbackTransaction(c, 1);
-        throw std::runtime_error(fmt::format("Erro ao executar comando {} : Motivo.: {}", current, e.what()));
+        db::ThrowWrapped(e, fmt::format("Erro ao executar comando {} : Motivo.: {}", current, e.what()));
     }
 }
 

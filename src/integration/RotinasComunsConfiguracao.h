@@ -48,6 +48,7 @@ public:
     void SetScriptSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
     bool ScriptOnly() const { return static_cast<bool>(sink_); }
 
+    // Both commit the caller's open transaction too.
     void ExecuteCommand(db::Connection& connection, db::Query& query, const std::string& statement);
     void ExecuteScript(db::Connection& connection, const std::string& statement);
     // The statement path without parameter parsing (PSQL bodies); failures come back as the
@@ -59,11 +60,13 @@ public:
     // On the main connection.
     std::string FieldDomain(const std::string& table, const std::string& column,
                             const std::string& wanted);
+    // Commits the caller's open transaction too.
     bool SetNullFlag(db::Connection& connection, const std::string& table,
                      const std::string& nullability, const std::string& column);
     // On the main connection.
     bool SamePrimaryKey(const std::string& constraint, const std::string& columns);
 
+    // The fb... routines commit the caller's open transaction before they start.
     bool fbAtualizaEstruturaCampo(db::Connection& connection, db::Query& query,
                                   const std::string& table, const std::string& column,
                                   const std::string& domain, const std::string& nullability,
@@ -73,6 +76,7 @@ public:
                                    const std::string& domain, const std::string& nullability);
     bool fbAtualizaGenerator(db::Connection& connection, db::Query& query,
                              const std::string& name, std::int64_t value);
+    // Commits the caller's open transaction too.
     bool SetGeneratorValue(db::Connection& connection, db::Query& query, const std::string& name,
                            std::int64_t value);
     bool fbAtualizaDados(db::Connection& connection, db::Query& query, const std::string& table,

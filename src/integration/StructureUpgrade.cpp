@@ -1,7 +1,8 @@
 #include "integration/StructureUpgrade.h"
 
 #include "data/funcoes.h"
-#include "data/uMessageUtil.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -115,8 +116,8 @@ const std::vector<UpgradeStep>& Steps() {
 }  // namespace
 
 StructureUpgrade::StructureUpgrade(TRotinasComunsConfiguracao& toolkit, db::Connection& connection,
-                                   db::Query& command, StepProgress progress)
-    : toolkit_(toolkit), c_(connection), q_(command), progress_(std::move(progress)) {}
+                                   db::Query& command, Outcome& outcome, StepProgress progress)
+    : toolkit_(toolkit), c_(connection), q_(command), outcome_(outcome), progress_(std::move(progress)) {}
 
 void StructureUpgrade::Step(int maximum, bool close) {
     if (progress_) progress_(maximum, close);
@@ -165,7 +166,7 @@ void StructureUpgrade::UpdateStructures() {
                 steps[i]);
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(fmt::format("Erro ao atualizar campos. Motivo: {}", e.what()));
+        db::ThrowWrapped(e, fmt::format("Erro ao atualizar campos. Motivo: {}", e.what()));
     }
 }
 
@@ -178,7 +179,7 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         const bool any = !probe.Eof();
         probe.Close();
         if (!any || toolkit_.ScriptOnly()) return;
-        OpenTransaction(c_, 1);
+        db::Transaction tx(c_);
         db::Query q(c_);
         q.SetParseParams(false);
         q.SetSql(" Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in (Select ORDEM from "
@@ -186,10 +187,9 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         q.ExecSql();
         q.SetSql(" Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
         q.ExecSql();
-        CommitTransaction(c_, 1);
+        tx.CommitActive();
     } catch (const std::exception& e) {
-        RollbackTransaction(c_, 1);
-        throw std::runtime_error(fmt::format("Erro ao limpar tabelas MVINTEGGERAL E INTEGMAQUINA. Motivo : {}", e.what()));
+        db::ThrowWrapped(e, fmt::format("Erro ao limpar tabelas MVINTEGGERAL E INTEGMAQUINA. Motivo : {}", e.what()));
     }
 }
 
@@ -246,9 +246,9 @@ void StructureUpgrade::UpdateOrderNumbers(bool run) {
             // does not exist yet and the procedure could not be created.
             if (!toolkit_.ObjectExists(c_, "INTEGGERAL", TRotinasComunsConfiguracao::kColumn, "PARATLM"))
                 toolkit_.ExecuteCommand(c_, q_, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
-            OpenTransaction(c_, 1);
+            db::Transaction tx(c_);
             toolkit_.ExecuteUnparsed(c_, OrderNumberProcedureStatement());
-            CommitTransaction(c_, 1);
+            tx.CommitActive();
         }
         if (run && !toolkit_.ScriptOnly()) {
             // The engine does not let a procedure switch triggers: the update triggers of the
@@ -269,14 +269,15 @@ void StructureUpgrade::UpdateOrderNumbers(bool run) {
                 c_.ExecuteUnparsed("ALTER TRIGGER " + name + " INACTIVE");
                 switched.push_back(name);
             }
-            OpenTransaction(c_, 1);
-            c_.ExecuteUnparsed("Execute Procedure PATUALIZANUMORD");
-            CommitTransaction(c_, 1);
+            {
+                db::Transaction tx(c_);
+                c_.ExecuteUnparsed("Execute Procedure PATUALIZANUMORD");
+                tx.CommitActive();
+            }
             reactivate();
         }
     } catch (const std::exception& e) {
-        TMessageUtil::ShowWarning(std::string("Erro ao criar/executar procedure PAtualizaNumOrd.\rMotivo: ") + e.what());
-        RollbackTransaction(c_, 1);
+        outcome_.Warning(std::string("Erro ao criar/executar procedure PAtualizaNumOrd.\rMotivo: ") + e.what());
         try {
             reactivate();
         } catch (const std::exception&) {
@@ -324,6 +325,6 @@ void StructureUpgrade::CreateGenerators(const GeneratorInputs& in) {
         atualiza.SetSql("Update ParaWeb Set DTCRIACAOGENERATOR = (Select CURRENT_TIMESTAMP from rdb$database)");
         atualiza.ExecSql();
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Falha ao atualizar data de criação do generator. Motivo:") + e.what());
+        db::ThrowWrapped(e, std::string("Falha ao atualizar data de criação do generator. Motivo:") + e.what());
     }
 }

@@ -3,6 +3,7 @@
 // change-log rows already applied, and the start values of the order-number generators.
 // Plain operations: the window, the command line and the tests call them with the window's
 // inputs passed in.
+#include "data/Outcome.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "integration/RotinasComunsConfiguracao.h"
@@ -19,15 +20,16 @@ public:
     // The maker's support mailbox, default of PARAWEB.EMAILERRO.
     static const char* const kSupportMailbox;
 
+    // Steps that fail and are only warned about go to `outcome`, which then counts as failed.
     StructureUpgrade(TRotinasComunsConfiguracao& toolkit, db::Connection& connection,
-                     db::Query& command, StepProgress progress = {});
+                     db::Query& command, Outcome& outcome, StepProgress progress = {});
 
     // The list of steps; any failure comes out as "Erro ao atualizar campos. Motivo: ..."
     // with the steps before it done.
     void UpdateStructures();
     void PurgeAppliedCaptures();
     // Creates PATUALIZANUMORD when missing and, when `run`, executes it with the update
-    // triggers of the tables it rewrites switched off. Failures are shown as a warning.
+    // triggers of the tables it rewrites switched off. Failures are reported as a warning.
     void UpdateOrderNumbers(bool run);
 
     struct GeneratorInputs {
@@ -48,5 +50,6 @@ private:
     TRotinasComunsConfiguracao& toolkit_;
     db::Connection& c_;
     db::Query& q_;
+    Outcome& outcome_;
     StepProgress progress_;
 };

@@ -1,15 +1,12 @@
 #include "integration/TableSelection.h"
 
 #include "data/funcoes.h"
-#include "data/uMessageUtil.h"
-#include "integration/CatalogueSnapshot.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
+#include "integration/CatalogueSnapshot.h"
 
 #include <algorithm>
 #include <set>
-
-namespace {
-}  // namespace
 
 std::vector<FeatureItem> TableSelection::LoadFeatures(db::Connection& c) {
     db::Query q(c);
@@ -101,14 +98,14 @@ void TableSelection::MarkFeatureTables(db::Connection& c, int feature, bool tick
 
 void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& c,
                                          db::Query& command, const std::vector<TableItem>& tables,
-                                         const std::vector<FeatureItem>& features) {
+                                         const std::vector<FeatureItem>& features, Outcome& outcome) {
     toolkit.CreateCaptureStructures(c, command);
     for (const char* t : {"PEDIDOC", "PEDIDOI", "PEDIDOCCOMPL", "PEDIDOICOMPL"})
         toolkit.fbAtualizaEstruturaCampo(c, command, t, "FLAGINTEGRACAO", "VARCHAR1", "", " ");
     try {
         toolkit.ExecuteUnparsed(c, TRotinasComunsConfiguracao::CaptureProcedureStatement());
     } catch (const std::exception& e) {
-        TMessageUtil::ShowError(std::string("Erro: ") + e.what());
+        outcome.Error(std::string("Erro: ") + e.what());
     }
     const auto catalogue = CatalogueSnapshot::Read(c);
     for (const auto& t : tables) toolkit.ReplaceCaptureTriggers(c, command, t.name, t.ticked, catalogue);
@@ -120,19 +117,14 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
                                        "         Where FuncionalidadeOffLine.Identificador = " + std::to_string(f.id));
             continue;
         }
-        OpenTransaction(c, 1);
-        try {
-            db::Query u(c);
-            u.SetSql("Update FuncionalidadeOffLine Set Integra = :PIntegra         "
-                     "Where FuncionalidadeOffLine.Identificador = :PIdentificador");
-            u.ParamByName("PIntegra").SetString(f.ticked ? "S" : "N");
-            u.ParamByName("PIdentificador").SetInteger(f.id);
-            u.ExecSql();
-            CommitTransaction(c, 1);
-        } catch (...) {
-            RollbackTransaction(c, 1);
-            throw;
-        }
+        db::Transaction tx(c);
+        db::Query u(c);
+        u.SetSql("Update FuncionalidadeOffLine Set Integra = :PIntegra         "
+                 "Where FuncionalidadeOffLine.Identificador = :PIdentificador");
+        u.ParamByName("PIntegra").SetString(f.ticked ? "S" : "N");
+        u.ParamByName("PIdentificador").SetInteger(f.id);
+        u.ExecSql();
+        tx.CommitActive();
     }
     try {
         db::Query q(c);
@@ -144,6 +136,6 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
             toolkit.ExecuteUnparsed(c, "Alter Trigger TRANSFESTOQUE_BI0 Inactive");
         }
     } catch (const std::exception& e) {
-        TMessageUtil::ShowError(std::string("Erro: ") + e.what());
+        outcome.Error(std::string("Erro: ") + e.what());
     }
 }

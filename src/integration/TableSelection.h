@@ -1,6 +1,7 @@
 #pragma once
 // What the database replicates: the feature list, the list of tables that can be captured,
 // and applying a selection. Shared by the configuration window and the command line.
+#include "data/Outcome.h"
 #include "db/Connection.h"
 #include "integration/RotinasComunsConfiguracao.h"
 
@@ -43,9 +44,9 @@ public:
     // Makes the database follow the lists: capture structures and procedure, every listed
     // table's triggers dropped and (when ticked) created again, the features' flags, and the
     // stock-transfer trigger switched off. Failures of the procedure and of the last step are
-    // shown as dialogs and the work goes on; any other failure stops it with the toolkit's
-    // message, each table being either fully captured or not at all.
+    // reported as errors to `outcome` and the work goes on; any other failure stops it with the
+    // toolkit's message, each table being either fully captured or not at all.
     static void ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& connection,
                                     db::Query& command, const std::vector<TableItem>& tables,
-                                    const std::vector<FeatureItem>& features);
+                                    const std::vector<FeatureItem>& features, Outcome& outcome);
 };

@@ -3,6 +3,7 @@
 #include "data/CaminhoIni.h"
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
+#include "db/DbError.h"
 #include "db/Transaction.h"
 #include "db/Query.h"
 #include "integration/StructureUpgrade.h"
@@ -174,7 +175,7 @@ bool TEnvioEmailOffline::SendErrorNotice(db::Connection& connection, Origin orig
             if (last && std::llabs(WallSeconds(now) - WallSeconds(*last)) < 24 * 60 * 60) return false;
         }
     } catch (const std::exception& e) {
-        throw std::runtime_error(
+        db::ThrowWrapped(e, 
             std::string("Ocorreu um erro ao tentar acessar as configurações de envio do e-mail para o suporte da "
                         "ZEL na tabela PARAWEB: ") +
             e.what() + "\rFavor atualizar a configuração do Quorvel Off-Line.");
@@ -241,29 +242,21 @@ bool TEnvioEmailOffline::SendErrorNotice(db::Connection& connection, Origin orig
             return false;
         }
         throw std::runtime_error(e.what());
-    } catch (const std::exception& e) {
-        throw std::runtime_error(e.what());
+    } catch (const std::exception&) {
+        throw;  // the engine's codes stay readable
     }
 
     if (realNotice) {
-        // The rollback is only ours to do when the transaction is ours: the guard refuses
-        // to start while the caller has one open, and that one must stay as it was.
-        bool started = false;
+        // The guard refuses to start while the caller has a transaction open, and that one
+        // must stay as it was: a failure rolls back only the scope's own.
         try {
-            BeginGuardedTransaction(connection);
-            started = true;
+            db::Transaction tx = GuardedScope(connection);
             query.SetSql("Update Paraweb set DataHoraEnvioEmailErro = :DataHora");
             query.ParamByName("DataHora").SetDateTime(now);
             query.ExecSql();
-            CommitGuardedTransaction(connection);
+            tx.Commit();
         } catch (const std::exception& e) {
-            if (started && connection.InTransaction()) {
-                try {
-                    RollbackGuardedTransaction(connection);
-                } catch (const std::exception&) {
-                }
-            }
-            throw std::runtime_error(
+            db::ThrowWrapped(e, 
                 std::string("Ocorreu um erro ao tentar atualizar a data e hora de envio do e-mail para o suporte "
                             "da ZEL na tabela PARAWEB: ") +
                 e.what());
@@ -284,7 +277,7 @@ bool TEnvioEmailOffline::SendTestMail(const std::string& clientAddresses, const 
         if (!client.empty()) SendErrorNotice(connection, origin, false, false, client, kTestDescription, services);
         if (!support.empty()) SendErrorNotice(connection, origin, false, true, support, kTestDescription, services);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Não foi possível enviar o email de teste: ") + e.what());
+        db::ThrowWrapped(e, std::string("Não foi possível enviar o email de teste: ") + e.what());
     }
     return true;
 }
@@ -301,15 +294,26 @@ void TEnvioEmailOffline::OpenOwnConnection(db::Connection& connection) {
         connection.Close();
         connection.Open(settings);
     } catch (const std::exception& e) {
-        throw std::runtime_error("Não foi possível abrir o banco de dados " + path +
+        db::ThrowWrapped(e, "Não foi possível abrir o banco de dados " + path +
                                  " Erro Encontrado: " + e.what());
     }
 }
 
-void TEnvioEmailOffline::BeginGuardedTransaction(db::Connection& connection) {
+namespace {
+void RequireNoTransaction(const db::Connection& connection) {
     if (connection.InTransaction())
         throw std::runtime_error("Detectada falha no controle de transação: Transação não fechada.");
+}
+}  // namespace
+
+void TEnvioEmailOffline::BeginGuardedTransaction(db::Connection& connection) {
+    RequireNoTransaction(connection);
     db::Transaction::Begin(connection);
+}
+
+db::Transaction TEnvioEmailOffline::GuardedScope(db::Connection& connection) {
+    RequireNoTransaction(connection);
+    return db::Transaction(connection);
 }
 
 void TEnvioEmailOffline::CommitGuardedTransaction(db::Connection& connection) {

@@ -3,6 +3,7 @@
 // integration fails (at most once every 24 hours), the configuration window's test mail,
 // a connection of its own opened from caminho.ini, and transaction steps that refuse to run
 // in the wrong state.
+#include "db/Transaction.h"
 #include "db/Connection.h"
 #include "mail/SmtpClient.h"
 
@@ -66,6 +67,8 @@ public:
     static void OpenOwnConnection(db::Connection& connection);
 
     static void BeginGuardedTransaction(db::Connection& connection);
+    // The guard's check, then a scope that owns the transaction it starts.
+    static db::Transaction GuardedScope(db::Connection& connection);
     static void CommitGuardedTransaction(db::Connection& connection);
     static void RollbackGuardedTransaction(db::Connection& connection);
 };

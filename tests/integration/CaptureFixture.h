@@ -24,7 +24,7 @@ public:
     void Capture(const std::set<std::string>& ticked) {
         auto tables = TableSelection::LoadTables(c);
         for (auto& t : tables) t.ticked = ticked.count(t.name) > 0;
-        TableSelection::ApplyTableSelection(toolkit, c, command, tables, {});
+        TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}, outcome);
     }
     void Exec(const std::string& sql) { c.ExecuteUnparsed(sql); }
     std::string Scalar(const std::string& sql) {
@@ -65,5 +65,7 @@ public:
     testsupport::DialogRecorder dialogs;
     db::Connection c;
     TRotinasComunsConfiguracao toolkit;
+    // Notices reach the recorder as they would reach the window's dialogs.
+    Outcome outcome = ShownOutcome();
     db::Query command{c};
 };

@@ -90,7 +90,7 @@ TEST_F(CaptureTest, HalfCapturedTableIsRepairedAndFailureLeavesNoHalfCapturedTab
     Exec("DROP TRIGGER CIDADES_ALT");
     Exec("DROP TRIGGER CIDADES_EXC");
     Exec("ALTER TABLE FILIAIS DROP CONSTRAINT PK_FILIAIS");
-    EXPECT_NO_THROW(TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}));
+    EXPECT_NO_THROW(TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}, outcome));
     EXPECT_EQ(CaptureTriggers("ESTADOS"), "_INC_ALT_EXC");
     EXPECT_EQ(CaptureTriggers("CIDADES"), "_INC_ALT_EXC");
     EXPECT_EQ(CaptureTriggers("FILIAIS"), "");  // no key any more: no trigger, no message
@@ -102,7 +102,7 @@ TEST_F(CaptureTest, HalfCapturedTableIsRepairedAndFailureLeavesNoHalfCapturedTab
     tables = TableSelection::LoadTables(c);
     for (auto& t : tables) t.ticked = true;
     try {
-        TableSelection::ApplyTableSelection(toolkit, c, command, tables, {});
+        TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}, outcome);
         FAIL() << "a vanished table must stop the application";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Erro ao executar comando CREATE TRIGGER OS_TABELA_DE_NOME_MUITO_LONGO_INC", 0), 0u) << e.what();
@@ -117,7 +117,7 @@ TEST_F(CaptureTest, HalfCapturedTableIsRepairedAndFailureLeavesNoHalfCapturedTab
     tables.erase(std::remove_if(tables.begin(), tables.end(),
                                 [](const TableItem& t) { return t.name == "OS_TABELA_DE_NOME_MUITO_LONGO"; }),
                  tables.end());
-    TableSelection::ApplyTableSelection(toolkit, c, command, tables, {});
+    TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}, outcome);
     for (const auto& t : tables)
         EXPECT_EQ(CaptureTriggers(t.name), TRotinasComunsConfiguracao::IsCapturableTable(t.name) ? "_INC_ALT_EXC" : "")
             << t.name;

@@ -57,7 +57,8 @@ protected:
         ASSERT_TRUE(CaminhoIni::Save(shop_->File().string(), "SYSDBA", "").written);
         TRotinasComunsConfiguracao toolkit;
         db::Query command(*connection_);
-        StructureUpgrade upgrade(toolkit, *connection_, command);
+        Outcome outcome = ShownOutcome();
+        StructureUpgrade upgrade(toolkit, *connection_, command, outcome);
         upgrade.UpdateStructures();
         // The one-time generator step is not what these tests are about.
         upgrade.CreateGenerators({"01", ""});

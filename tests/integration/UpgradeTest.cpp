@@ -7,7 +7,7 @@ using K = TRotinasComunsConfiguracao;
 
 class UpgradeTest : public CaptureFixture {
 protected:
-    StructureUpgrade Upgrade() { return StructureUpgrade(toolkit, c, command, [this](int max, bool close) {
+    StructureUpgrade Upgrade() { return StructureUpgrade(toolkit, c, command, outcome, [this](int max, bool close) {
         if (max > 0) { maximum = max; advances = 0; }
         ++advances;
         if (close) closed = true;

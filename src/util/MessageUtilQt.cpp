@@ -1,4 +1,4 @@
-#include "data/MessageUtilQt.h"
+#include "util/MessageUtilQt.h"
 
 #include <QApplication>
 #include <QMessageBox>
