@@ -13,6 +13,9 @@ public:
         : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode),
           sqlState_(std::move(sqlState)) {}
 
+    // The error `cause` wrapped in `message`, with the engine's codes when it has them.
+    static DbError Wrapping(const std::exception& cause, const std::string& message);
+
     int SqlCode() const { return sqlCode_; }
     long GdsCode() const { return gdsCode_; }
     const std::string& SqlState() const { return sqlState_; }
@@ -29,9 +32,14 @@ namespace db {
 
 // Wraps a failure in the program's Portuguese message; a failure of the engine keeps its codes,
 // so callers and the error translation can still read them.
-[[noreturn]] inline void ThrowWrapped(const std::exception& cause, const std::string& message) {
+inline DbError DbError::Wrapping(const std::exception& cause, const std::string& message) {
     if (const auto* engine = dynamic_cast<const DbError*>(&cause))
-        throw DbError(message, engine->SqlCode(), engine->GdsCode(), engine->SqlState());
+        return DbError(message, engine->SqlCode(), engine->GdsCode(), engine->SqlState());
+    return DbError(message);
+}
+
+[[noreturn]] inline void ThrowWrapped(const std::exception& cause, const std::string& message) {
+    if (dynamic_cast<const DbError*>(&cause)) throw DbError::Wrapping(cause, message);
     throw std::runtime_error(message);
 }
 

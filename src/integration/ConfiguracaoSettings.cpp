@@ -273,7 +273,7 @@ void ConfiguracaoRules::SaveParaOffLine(db::Connection& c, const ConfiguracaoSet
         q.ParamByName("INTEG").SetString(s.integEstoqueFilialLocal ? "S" : "N");
         q.ExecSql();
     } catch (const std::exception& e) {
-        throw db::DbError(fmt::format("Erro ao gravar paraoffline motivo: {}", e.what()));
+        throw db::DbError::Wrapping(e, fmt::format("Erro ao gravar paraoffline motivo: {}", e.what()));
     }
 }
 

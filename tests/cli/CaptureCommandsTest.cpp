@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "data/CaminhoIni.h"
+#include "db/Connection.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,18 @@ TEST_F(CliCapture, UpgradeThenFeatures) {
     ASSERT_EQ(r.status, cli::kOk) << r.err;
     EXPECT_NE(r.out.find("10\tCUPOM FISCAL/NFCE/SAT/MFE\tN\n"), std::string::npos) << r.out;
     EXPECT_EQ(Run({"upgrade", "--pressa"}).status, cli::kUsage);
+}
+
+TEST_F(CliCapture, UpgradeFailsWhenTheOrderNumberProcedureCannotBeCreated) {
+    {
+        db::Connection c;
+        c.Open(shop.Settings());
+        c.ExecuteUnparsed("CREATE TABLE PATUALIZANUMORD (X INTEGER)");  // takes the procedure's name
+    }
+    const auto r = Run({"upgrade"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err.rfind("Erro ao criar/executar procedure PAtualizaNumOrd.\nMotivo: ", 0), 0u) << r.err;
+    EXPECT_EQ(Run({"features"}).status, cli::kOk);  // the steps after the warning still ran
 }
 
 TEST_F(CliCapture, AllThenNone) {

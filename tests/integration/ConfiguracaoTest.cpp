@@ -1005,6 +1005,24 @@ TEST_F(ConfiguracaoTest, TestarEnvioSavesTheMailSettingsAndReports) {
     EXPECT_FALSE(Closed(QPointer<TfConfiguracao>(w)));
 }
 
+TEST_F(ConfiguracaoTest, AnOrderNumberProcedureThatCannotBeCreatedIsWarnedAndTheWindowOpens) {
+    testsupport::TestDatabase blocked(false);
+    db::Connection c;
+    c.Open(blocked.Settings());
+    c.ExecuteUnparsed("CREATE TABLE PATUALIZANUMORD (X INTEGER)");  // takes the procedure's name
+    struct MainConnectionGuard {
+        explicit MainConnectionGuard(db::Connection& m) { SetMainConnection(&m); }
+        ~MainConnectionGuard() { SetMainConnection(connection_); }
+    } mainConnection(c);
+    std::unique_ptr<TfConfiguracao> w(TfConfiguracao::Create(c));
+    ASSERT_NE(w, nullptr);
+    const auto warnings = Dialogs(DialogKind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.front().rfind("Erro ao criar/executar procedure PAtualizaNumOrd.\rMotivo: ", 0), 0u);
+    EXPECT_TRUE(Dialogs(DialogKind::Error).empty());
+    EXPECT_FALSE(c.InTransaction());
+}
+
 TEST_F(ConfiguracaoTest, ConfiguracaoCommandOpensAWindowUnlessTheUpgradeFails) {
     // A copy whose upgrade stops half-way: a column the list retypes has lost its domain.
     testsupport::TestDatabase broken(false);
