@@ -1,4 +1,5 @@
 #pragma once
+// Kept for the suite's other programs: this program does not call it.
 // The suite's read query object over a connection. This port has one connection kind, so
 // the object is a thin read-only face of db::Query.
 #include "db/Query.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Kept for the suite's other programs: this program does not call it.
 #include "db/Connection.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "db/Transaction.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
-#include "util/Funcoes.h"
+#include "util/TFuncoes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TestDatabase.h"
-#include "util/Funcoes.h"
+#include "util/TFuncoes.h"
 
 #include "tests/support/MessageOf.h"
 

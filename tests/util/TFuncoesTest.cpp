@@ -1,4 +1,4 @@
-#include "util/Funcoes.h"
+#include "util/TFuncoes.h"
 
 #include <gtest/gtest.h>
 
