@@ -62,7 +62,9 @@ int Capture(Context& c) {
         const auto offered = TableSelection::LoadTables(conn);
         for (const auto& name : wanted) {
             if (std::none_of(offered.begin(), offered.end(), [&](const TableItem& t) { return t.name == name; })) {
-                c.err << "A tabela " << name << " não está entre as tabelas oferecidas para sincronização.\n";
+                const std::string reason = TableSelection::NotOfferedReason(conn, name);
+                if (!reason.empty()) c.err << reason << "\n";
+                else c.err << "A tabela " << name << " não está entre as tabelas oferecidas para sincronização.\n";
                 return kFailed;
             }
         }

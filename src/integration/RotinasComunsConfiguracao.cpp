@@ -31,9 +31,10 @@ struct LogColumn {
     const char* name;
     const char* domain;
 };
+// The key slots are as wide as the capture procedure's parameters (kKeySlotWidths).
 const LogColumn kLogColumns[] = {
     {"ORDEM", "INTEIRO NOT NULL"}, {"ACAO", "VARCHAR1"},    {"TABELA", "VARCHAR30"},
-    {"CHAVE0", "VARCHAR40"},       {"CHAVE1", "VARCHAR50"}, {"CHAVE2", "VARCHAR30"},
+    {"CHAVE0", "VARCHAR50"},       {"CHAVE1", "VARCHAR50"}, {"CHAVE2", "VARCHAR30"},
     {"CHAVE3", "VARCHAR30"},       {"CHAVE4", "VARCHAR30"}, {"CHAVE5", "VARCHAR30"},
     {"CHAVE6", "VARCHAR30"},       {"CHAVE7", "VARCHAR30"}, {"CHAVE8", "VARCHAR30"},
     {"CHAVE9", "VARCHAR30"},
@@ -528,6 +529,7 @@ void TRotinasComunsConfiguracao::CreateCaptureStructures(db::Connection& c, db::
         ExecuteCommand(c, query, "ALTER TABLE TABINTE ALTER COLUMN TABELA TYPE VARCHAR30");
     if (!ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM"))
         ExecuteCommand(c, query, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
+    EnsureCaptureSwitchRow(c, query);
     ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
     if (!ObjectExists(c, "G_ORDEMINTEG", kGenerator, ""))
         ExecuteCommand(c, query, "CREATE GENERATOR G_ORDEMINTEG");
@@ -552,12 +554,50 @@ void TRotinasComunsConfiguracao::EnsureChangeLogTable(db::Connection& c, db::Que
             ExecuteCommand(c, query, std::string("ALTER TABLE MVINTEGGERAL ADD ") + col.name + " " + col.domain);
     if (!ObjectExists(c, "PK_MVINTEGGERAL", kConstraint, "MVINTEGGERAL"))
         ExecuteCommand(c, query, "ALTER TABLE MVINTEGGERAL ADD CONSTRAINT PK_MVINTEGGERAL PRIMARY KEY (ORDEM)");
+    // Older logs kept 40 characters of the first key slot while the procedure takes 50: a
+    // longer key made the shop's own write fail. Widening keeps every stored row.
+    db::Query widths(c);
+    widths.SetSql("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                  "WHERE RF.RDB$RELATION_NAME = 'MVINTEGGERAL' AND RF.RDB$FIELD_NAME STARTING WITH 'CHAVE'");
+    std::vector<std::string> narrow;
+    for (widths.Open(); !widths.Eof(); widths.Next()) {
+        const std::string name = widths.FieldAt(0).AsString();
+        for (std::size_t i = 0; i < kKeySlots; ++i)
+            if (name == "CHAVE" + std::to_string(i) && !widths.FieldAt(1).IsNull() &&
+                widths.FieldAt(1).AsInteger() < kKeySlotWidths[i])
+                narrow.push_back("ALTER TABLE MVINTEGGERAL ALTER COLUMN " + name + " TYPE VARCHAR" +
+                                 std::to_string(kKeySlotWidths[i]));
+    }
+    widths.Close();
+    for (const auto& statement : narrow) ExecuteCommand(c, query, statement);
+}
+
+void TRotinasComunsConfiguracao::EnsureCaptureSwitchRow(db::Connection& c, db::Query& query) {
+    db::Query count(c);
+    count.SetSql("SELECT COUNT(*) FROM PARATLM");
+    count.Open();
+    const std::int64_t rows = count.FieldAt(0).AsInteger();
+    count.Close();
+    if (rows == 1) return;
+    if (rows > 1)
+        throw std::runtime_error(fmt::format(
+            "A tabela PARATLM tem {} registros, mas deve ter exatamente um: é nele que fica a chave da captura "
+            "de alterações. Remova os registros a mais e execute a configuração novamente.",
+            rows));
+    try {
+        ExecuteCommand(c, query, "INSERT INTO PARATLM (INTEGGERAL) VALUES (0)");
+    } catch (const std::exception& e) {
+        db::ThrowWrapped(e, std::string("A tabela PARATLM não tem registro e não foi possível criá-lo; sem ele a "
+                                        "captura de alterações não funciona. Cadastre os parâmetros gerais e execute "
+                                        "a configuração novamente. Motivo: ") + e.what());
+    }
 }
 
 std::string TRotinasComunsConfiguracao::CaptureProcedureStatement() {
-    std::string params = "(ACAO VARCHAR(1), TABELA VARCHAR(30), CHAVE0 VARCHAR(50), CHAVE1 VARCHAR(50)";
+    std::string params = "(ACAO VARCHAR(1), TABELA VARCHAR(30)";
     std::string columns = "ORDEM, ACAO, TABELA", values = "VALUES(GEN_ID(G_ORDEMINTEG,1), :ACAO,:TABELA";
-    for (int i = 2; i <= 9; ++i) params += fmt::format(", CHAVE{} VARCHAR(30)", i);
+    for (std::size_t i = 0; i < kKeySlots; ++i) params += fmt::format(", CHAVE{} VARCHAR({})", i, kKeySlotWidths[i]);
     for (int i = 0; i <= 9; ++i) {
         columns += fmt::format(", CHAVE{}", i);
         values += fmt::format(",:CHAVE{}", i);
@@ -565,7 +605,9 @@ std::string TRotinasComunsConfiguracao::CaptureProcedureStatement() {
     const char* nl = "\r\n";
     return std::string("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL") + nl + params + ")" + nl + "AS" + nl +
            "DECLARE VARIABLE MINTEGGERAL INTEGER;" + nl + "BEGIN" + nl +
-           "SELECT PARATLM.INTEGGERAL FROM PARATLM INTO :MINTEGGERAL;" + nl + "IF (:MINTEGGERAL = 0) THEN" + nl +
+           // Read as an aggregate: no row or several never make the shop's own write fail.
+           "SELECT MAX(PARATLM.INTEGGERAL) FROM PARATLM INTO :MINTEGGERAL;" + nl +
+           "IF (COALESCE(:MINTEGGERAL, 0) = 0) THEN" + nl +
            "INSERT INTO MVINTEGGERAL (" + columns + ")" + nl + values + ");" + nl + "END";
 }
 
@@ -657,6 +699,11 @@ std::vector<std::string> TRotinasComunsConfiguracao::CaptureTriggerStatements(co
         for (const auto& l : body) s += l + "\r";
         return s + "END";
     };
+    // A key that changes must reach the replica as the old row's removal: the new key alone
+    // would leave the old row there for ever.
+    std::string keyChanged;
+    for (std::size_t i = 0; i < kKeySlots && !columns[i].empty(); ++i)
+        keyChanged += (i ? " OR " : "") + std::string("OLD.") + columns[i] + " IS DISTINCT FROM NEW." + columns[i];
     std::vector<std::string> update;
     if (table == "OCITENS") {
         update = {CallLine(4, "E", table, old), CallLine(4, "I", table, fresh)};
@@ -669,12 +716,12 @@ std::vector<std::string> TRotinasComunsConfiguracao::CaptureTriggerStatements(co
         update = {"    IF ((COALESCE(OLD." + flag + ", \"\") <> \"%\") AND (COALESCE(NEW." + flag +
                       ", \"\") <> \"%\")) THEN ",
                   "       BEGIN",
-                  "       IF (OLD." + owner + " IS DISTINCT FROM NEW." + owner + ") THEN   ",
+                  "       IF (OLD." + owner + " IS DISTINCT FROM NEW." + owner + " OR " + keyChanged + ") THEN   ",
                   CallLine(10, "E", mvgeral ? std::string("MVGERAL") : table, old),
                   CallLine(7, "A", table, fresh),
                   "    END"};
     } else {
-        update = {CallLine(4, "A", table, fresh)};
+        update = {"    IF (" + keyChanged + ") THEN ", CallLine(6, "E", table, old), CallLine(4, "A", table, fresh)};
     }
     return {statement("_INC", "ACTIVE AFTER INSERT POSITION 0", {CallLine(4, "I", table, fresh)}),
             statement("_ALT", "ACTIVE AFTER UPDATE POSITION 0", update),

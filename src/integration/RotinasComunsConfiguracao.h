@@ -41,6 +41,8 @@ public:
     enum Kind { kDomain = 0, kTable = 1, kColumn = 2, kIndex = 3, kConstraint = 4,
                 kTrigger = 6, kGenerator = 7, kNotNull = 8 };
     static constexpr std::size_t kKeySlots = 10;
+    // Characters each key slot holds, in the capture procedure and in the change log alike.
+    static constexpr std::array<int, kKeySlots> kKeySlotWidths = {50, 50, 30, 30, 30, 30, 30, 30, 30, 30};
     using KeySlots = std::array<std::string, kKeySlots>;
 
     // With a sink, the statements that would change the database are handed to it instead
@@ -92,6 +94,9 @@ public:
     // column or the key is missing.
     void EnsureChangeLogTable(db::Connection& connection, db::Query& query);
     void UpdateFeatureCatalogue(db::Connection& connection, db::Query& query);
+    // Leaves PARATLM with the one row that holds the capture switch: creates it when the table
+    // has none; throws with the reason when it has several or the row cannot be created.
+    void EnsureCaptureSwitchRow(db::Connection& connection, db::Query& query);
 
     // Capture triggers. `triggers` and `primaryKey` are the window's queries, prepared with
     // PrepareTriggersQuery / PreparePrimaryKeyQuery.

@@ -168,6 +168,14 @@ void StructureUpgrade::UpdateStructures() {
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao atualizar campos. Motivo: {}", e.what()));
     }
+    // The capture procedure reads its switch from PARATLM's one row.
+    if (toolkit_.ObjectExists(c_, "PARATLM", TRotinasComunsConfiguracao::kTable, "")) {
+        try {
+            toolkit_.EnsureCaptureSwitchRow(c_, q_);
+        } catch (const std::exception& e) {
+            outcome_.Error(e.what());
+        }
+    }
 }
 
 void StructureUpgrade::PurgeAppliedCaptures() {

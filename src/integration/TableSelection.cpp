@@ -37,8 +37,66 @@ std::vector<std::string> TableSelection::UserTables(db::Connection& c) {
     return out;
 }
 
+int TableSelection::KeyTextLength(int type, int characterLength, int precision, int scale) {
+    const auto scaled = [&](int digits) { return (precision > 0 ? precision : digits) + 2; };  // sign and point
+    switch (type) {
+        case 14: case 37: case 40: return characterLength;  // CHAR, VARCHAR, CSTRING
+        case 7: return scale == 0 ? 6 : scaled(4);           // SMALLINT: "-32768"
+        case 8: return scale == 0 ? 11 : scaled(9);          // INTEGER
+        case 16: return scale == 0 ? 20 : scaled(18);        // BIGINT
+        case 10: return 15;                                  // FLOAT: "-1.1754944e-38"
+        case 27: return 23;                                  // DOUBLE: "-1.797693134862316e+308"
+        case 12: return 11;                                  // DATE
+        case 13: return 13;                                  // TIME: "10:20:30.0000"
+        case 35: return 25;                                  // TIMESTAMP: "05-MAR-2024 10:20:30.0000"
+        case 23: return 5;                                   // BOOLEAN
+        default: return -1;                                  // blobs and anything unknown
+    }
+}
+
+std::map<std::string, std::string> TableSelection::KeysTooWide(db::Connection& c) {
+    db::Query q(c);
+    q.SetSql("SELECT TRIM(RC.RDB$RELATION_NAME), S.RDB$FIELD_POSITION, TRIM(S.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, "
+             "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), COALESCE(F.RDB$FIELD_PRECISION, 0), "
+             "COALESCE(F.RDB$FIELD_SCALE, 0) "
+             "FROM RDB$RELATION_CONSTRAINTS RC "
+             "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+             "JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = RC.RDB$RELATION_NAME "
+             "AND RF.RDB$FIELD_NAME = S.RDB$FIELD_NAME "
+             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+             "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1, 2");
+    std::map<std::string, std::string> out;
+    constexpr auto& widths = TRotinasComunsConfiguracao::kKeySlotWidths;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const std::string table = q.FieldAt(0).AsString(), column = q.FieldAt(2).AsString();
+        const auto slot = static_cast<std::size_t>(q.FieldAt(1).AsInteger());
+        if (slot >= widths.size() || out.count(table)) continue;  // more columns than slots: hidden anyway
+        const int length = KeyTextLength(static_cast<int>(q.FieldAt(3).AsInteger()),
+                                         static_cast<int>(q.FieldAt(4).AsInteger()),
+                                         static_cast<int>(q.FieldAt(5).AsInteger()),
+                                         static_cast<int>(q.FieldAt(6).AsInteger()));
+        if (length < 0)
+            out[table] = "A tabela " + table + " não pode ser sincronizada: o tipo do campo " + column +
+                         " da chave primária não pode ser gravado no registro de alterações.";
+        else if (length > widths[slot])
+            out[table] = "A tabela " + table + " não pode ser sincronizada: o campo " + column +
+                         " da chave primária tem " + std::to_string(length) +
+                         " caracteres e o registro de alterações guarda no máximo " + std::to_string(widths[slot]) +
+                         " nessa posição da chave.";
+    }
+    return out;
+}
+
+std::string TableSelection::NotOfferedReason(db::Connection& c, const std::string& table) {
+    const auto tooWide = KeysTooWide(c);
+    const auto it = tooWide.find(table);
+    return it == tooWide.end() ? std::string() : it->second;
+}
+
 void TableSelection::HideUnsuitableTables(db::Connection& c, std::vector<std::string>& tables) {
-    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO"};
+    // The change log itself and the replication's own tables are never captured.
+    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO", "MVINTEG", "TABINTE", "INTEGECF"};
+    for (const auto& [table, reason] : KeysTooWide(c)) hidden.insert(table);
     db::Query q(c);
     q.SetSql("SELECT TABELA,\nSUM(PK) AS PK,\nSUM(CAMPOS) AS CAMPOS\nFROM (\n"
              "  SELECT RC.RDB$RELATION_NAME AS TABELA, COUNT(*) AS PK, 0 AS CAMPOS\n"
@@ -108,7 +166,14 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
         outcome.Error(std::string("Erro: ") + e.what());
     }
     const auto catalogue = CatalogueSnapshot::Read(c);
-    for (const auto& t : tables) toolkit.ReplaceCaptureTriggers(c, command, t.name, t.ticked, catalogue);
+    // A key that stopped fitting since the list was read must not get triggers that would make
+    // the shop's writes fail: the table is released and the user told why.
+    const auto tooWide = KeysTooWide(c);
+    for (const auto& t : tables) {
+        const auto unfit = tooWide.find(t.name);
+        if (t.ticked && unfit != tooWide.end()) outcome.Error(unfit->second);
+        toolkit.ReplaceCaptureTriggers(c, command, t.name, t.ticked && unfit == tooWide.end(), catalogue);
+    }
 
     for (const auto& f : features) {
         if (toolkit.ScriptOnly()) {

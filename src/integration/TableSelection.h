@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "integration/RotinasComunsConfiguracao.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,16 @@ public:
 
     // User tables in name order (no views, no system tables).
     static std::vector<std::string> UserTables(db::Connection& connection);
-    // Removes the change log, PEDIDOIDEVOLUCAO, tables without a primary key, tables whose key
-    // covers every column, and tables whose key is longer than the change log can record.
+    // Removes the change log and the replication's own tables, PEDIDOIDEVOLUCAO, tables without
+    // a primary key, tables whose key covers every column, and tables whose key has more
+    // columns than the change log has slots or a column whose text can be longer than its slot.
     static void HideUnsuitableTables(db::Connection& connection, std::vector<std::string>& tables);
+    // The longest text a key column of this engine type can give (-1: cannot be recorded).
+    static int KeyTextLength(int type, int characterLength, int precision, int scale);
+    // Tables whose key does not fit the change log's slots, with the message naming the column.
+    static std::map<std::string, std::string> KeysTooWide(db::Connection& connection);
+    // Why a table is not offered, when the reason is its key's width; empty otherwise.
+    static std::string NotOfferedReason(db::Connection& connection, const std::string& table);
     // The tables offered for capture, ticked when any of their capture triggers exists.
     static std::vector<TableItem> LoadTables(db::Connection& connection);
 

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 #include "data/CaminhoIni.h"
 #include "db/Connection.h"
+#include "db/Query.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +107,60 @@ TEST_F(CliCapture, UpgradeFailsWhenTheOrderNumberProcedureCannotBeCreated) {
     EXPECT_EQ(Run({"features"}).status, cli::kOk);  // the steps after the warning still ran
 }
 
+TEST_F(CliCapture, LongKeysAreLoggedWholeAndKeysTooWideAreRefusedByName) {
+    {
+        db::Connection c;
+        c.Open(shop.Settings());
+        c.ExecuteUnparsed("CREATE TABLE K_SESSENTA (A VARCHAR(60) NOT NULL PRIMARY KEY, X INTEGER)");
+    }
+    auto r = Run({"capture", "--tables", "K_SESSENTA"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_NE(r.err.find("o campo A da chave primária tem 60 caracteres"), std::string::npos) << r.err;
+    ASSERT_EQ(Run({"capture", "--all"}).status, cli::kOk);
+
+    const std::string name(50, 'N');
+    db::Connection c;
+    c.Open(shop.Settings());
+    c.ExecuteUnparsed("DELETE FROM MVINTEGGERAL");
+    c.ExecuteUnparsed("INSERT INTO EMPRESA (EMPRESA) VALUES ('" + name + "')");
+    c.ExecuteUnparsed("UPDATE EMPRESA SET DIREMPRESA = 'x' WHERE EMPRESA = '" + name + "'");
+    c.ExecuteUnparsed("DELETE FROM EMPRESA WHERE EMPRESA = '" + name + "'");
+    db::Query q(c);
+    q.SetSql("SELECT LIST(ACAO || CHAVE0, ',') FROM (SELECT * FROM MVINTEGGERAL WHERE TABELA = 'EMPRESA' ORDER BY ORDEM)");
+    q.Open();
+    EXPECT_EQ(q.FieldAt(0).AsString(), "I" + name + ",A" + name + ",E" + name);
+}
+
+TEST_F(CliCapture, UpgradeAndCaptureKeepTheCaptureSwitchRow) {
+    db::Connection c;
+    c.Open(shop.Settings());
+    c.ExecuteUnparsed("DELETE FROM PARATLM");
+    ASSERT_EQ(Run({"upgrade"}).status, cli::kOk);
+    ASSERT_EQ(Run({"capture", "--tables", "ESTADOS"}).status, cli::kOk);
+    c.ExecuteUnparsed("INSERT INTO ESTADOS (ESTADO) VALUES ('AC')");
+    db::Query q(c);
+    q.SetSql("SELECT COUNT(*) FROM MVINTEGGERAL WHERE TABELA = 'ESTADOS'");
+    q.Open();
+    EXPECT_EQ(q.FieldAt(0).AsInteger(), 1);
+    q.Close();
+
+    c.ExecuteUnparsed("INSERT INTO PARATLM (INTEGGERAL) VALUES (0)");
+    c.ExecuteUnparsed("INSERT INTO ESTADOS (ESTADO) VALUES ('AL')");  // the shop's write still works
+    for (const char* command : {"upgrade", "capture"}) {
+        const auto r = command == std::string("upgrade") ? Run({"upgrade"}) : Run({"capture", "--all"});
+        EXPECT_EQ(r.status, cli::kFailed) << command;
+        EXPECT_NE(r.err.find("A tabela PARATLM tem 2 registros"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CliCapture, AllThenNone) {
     ASSERT_EQ(Run({"capture", "--all"}).status, cli::kOk);
-    for (const auto& [name, state] : Tables()) {
-        const bool never = name == "MVINTEG" || name == "TABINTE" || name == "INTEGECF";
-        EXPECT_EQ(state, never ? 'N' : 'S') << name;
+    for (const auto& [name, state] : Tables()) EXPECT_EQ(state, 'S') << name;
+    for (const char* never : {"MVINTEG", "TABINTE", "INTEGECF"}) {
+        EXPECT_EQ(Tables().count(never), 0u) << never;
+        const auto r = Run({"capture", "--tables", never});
+        EXPECT_EQ(r.status, cli::kFailed);
+        EXPECT_NE(r.err.find("não está entre as tabelas oferecidas"), std::string::npos) << r.err;
     }
     ASSERT_EQ(Run({"capture", "--none"}).status, cli::kOk);
     for (const auto& [name, state] : Tables()) EXPECT_EQ(state, 'N') << name;

@@ -21,7 +21,7 @@ TEST_F(CaptureTest, EveryChangeOfACapturedTableLandsInTheLog) {
     Exec("DELETE FROM MVINTEGGERAL");
 
     Exec("INSERT INTO ESTADOS (ESTADO, NOMEESTADO) VALUES ('RS', 'Rio Grande do Sul')");
-    Exec("UPDATE ESTADOS SET ESTADO = 'RJ' WHERE ESTADO = 'RS'");  // a key change logs the new key
+    Exec("UPDATE ESTADOS SET ESTADO = 'RJ' WHERE ESTADO = 'RS'");  // a key change: old key out, new key in
     Exec("DELETE FROM ESTADOS WHERE ESTADO = 'RJ'");
     Exec("INSERT INTO PEDIDOI (CODEMPRESA, NUMORD, ITEM, CODCLIENTE) VALUES ('01', '010000000999', 3, 'C1')");
     Exec("UPDATE MVGERAL SET TURNO = '%' WHERE DOCUMENTO = 'NF4512'");           // new turn "%": nothing
@@ -36,6 +36,7 @@ TEST_F(CaptureTest, EveryChangeOfACapturedTableLandsInTheLog) {
 
     const std::vector<std::string> expected = {
         "I|ESTADOS|RS||||||",
+        "E|ESTADOS|RS||||||",
         "A|ESTADOS|RJ||||||",
         "E|ESTADOS|RJ||||||",
         "I|PEDIDOI|01|010000000999|3||||",
@@ -128,9 +129,9 @@ TEST_F(CaptureTest, TableListHidesWhatCannotBeCaptured) {
     std::set<std::string> names;
     for (const auto& t : tables) names.insert(t.name);
     for (const char* hidden : {"LANTEMP", "PRODTMP", "TABTEMP", "CDOPERC_CADUSUA", "CURVAABCGRADE",
-                               "PEDIDOIDEVOLUCAO", "PARATLM"})
+                               "PEDIDOIDEVOLUCAO", "PARATLM", "MVINTEG", "TABINTE", "INTEGECF"})
         EXPECT_FALSE(names.count(hidden)) << hidden;
-    for (const char* shown : {"ESTADOS", "PEDIDOC", "MVGERAL", "DOCUREC", "TABINTE"})
+    for (const char* shown : {"ESTADOS", "PEDIDOC", "MVGERAL", "DOCUREC", "EMPRESA"})
         EXPECT_TRUE(names.count(shown)) << shown;
     EXPECT_TRUE(std::is_sorted(tables.begin(), tables.end(),
                                [](const TableItem& a, const TableItem& b) { return a.name < b.name; }));
@@ -172,6 +173,98 @@ TEST_F(CaptureTest, KeyLongerThanTheLogIsRefusedClearly) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("mais de 10 campos"), std::string::npos);
     }
+}
+
+TEST_F(CaptureTest, KeysAreOfferedOnlyWhenTheirTextFitsTheirSlot) {
+    Exec("CREATE TABLE K_NUMERICA (A NUMERIC(18,4) NOT NULL PRIMARY KEY, X INTEGER)");
+    Exec("CREATE TABLE K_DATA (A DATE NOT NULL, B DOUBLE PRECISION NOT NULL, C SMALLINT NOT NULL, X INTEGER, "
+         "PRIMARY KEY (A, B, C))");
+    Exec("CREATE TABLE K_CINQUENTA (A VARCHAR(50) NOT NULL, B CHAR(50) NOT NULL, X INTEGER, PRIMARY KEY (A, B))");
+    Exec("CREATE TABLE K_SESSENTA (A VARCHAR(60) NOT NULL PRIMARY KEY, X INTEGER)");
+    Exec("CREATE TABLE K_TERCEIRA (A INTEGER NOT NULL, B INTEGER NOT NULL, C CHAR(31) NOT NULL, X INTEGER, "
+         "PRIMARY KEY (A, B, C))");
+    const auto tooWide = TableSelection::KeysTooWide(c);
+    for (const char* fits : {"K_NUMERICA", "K_DATA", "K_CINQUENTA", "EMPRESA", "CLIENTE"})
+        EXPECT_EQ(tooWide.count(fits), 0u) << fits;
+    ASSERT_EQ(tooWide.count("K_SESSENTA"), 1u);
+    EXPECT_EQ(tooWide.at("K_SESSENTA"),
+              "A tabela K_SESSENTA não pode ser sincronizada: o campo A da chave primária tem 60 caracteres e o "
+              "registro de alterações guarda no máximo 50 nessa posição da chave.");
+    ASSERT_EQ(tooWide.count("K_TERCEIRA"), 1u);
+    EXPECT_NE(tooWide.at("K_TERCEIRA").find("o campo C da chave primária tem 31 caracteres"), std::string::npos);
+
+    std::set<std::string> offered;
+    for (const auto& t : TableSelection::LoadTables(c)) offered.insert(t.name);
+    EXPECT_TRUE(offered.count("K_CINQUENTA") && offered.count("K_DATA") && offered.count("K_NUMERICA"));
+    EXPECT_FALSE(offered.count("K_SESSENTA") || offered.count("K_TERCEIRA"));
+
+    // Whole keys reach the log, the longest included, and the shop's writes go through.
+    Capture({"K_CINQUENTA", "K_DATA"});
+    Exec("DELETE FROM MVINTEGGERAL");
+    const std::string a50(50, 'a'), b50(50, 'b');
+    Exec("INSERT INTO K_CINQUENTA (A, B) VALUES ('" + a50 + "', '" + b50 + "')");
+    Exec("INSERT INTO K_DATA (A, B, C) VALUES ('2024-03-05 10:20:30', -1.5e300, -32768)");
+    EXPECT_EQ(LogRows(c), (std::vector<std::string>{"I|K_CINQUENTA|" + a50 + "|" + b50 + "|||||",
+                                                    "I|K_DATA|05-MAR-2024 10:20:30.0000|-1.500000000000000e+300|-32768||||"}));
+
+    // A list read before a key was widened (or a table recreated) is not trusted on apply:
+    // the table gets no triggers and the user is told why.
+    auto tables = TableSelection::LoadTables(c);
+    for (auto& t : tables) t.ticked = t.name == "K_CINQUENTA";
+    tables.push_back({"K_SESSENTA", true});
+    dialogs.Clear();
+    TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}, outcome);
+    EXPECT_EQ(CaptureTriggers("K_CINQUENTA"), "_INC_ALT_EXC");
+    EXPECT_EQ(CaptureTriggers("K_SESSENTA"), "");
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_NE(dialogs.Dialogs().front().text.find("o campo A da chave primária tem 60 caracteres"), std::string::npos);
+    EXPECT_TRUE(outcome.Failed());
+}
+
+TEST_F(CaptureTest, AKeyChangeLogsTheOldKeyOutBeforeTheNewKeyIn) {
+    Capture({"CLIENTE", "PEDIDOC"});
+    Exec("DELETE FROM MVINTEGGERAL");
+    Exec("INSERT INTO CLIENTE (CODEMPRESA, CODIGO, DESCRICAO) VALUES ('01', 'C1', 'Cliente')");
+    Exec("UPDATE CLIENTE SET CODIGO = 'C2' WHERE CODIGO = 'C1'");
+    Exec("UPDATE CLIENTE SET DESCRICAO = 'Outro' WHERE CODIGO = 'C2'");
+    c.StartTransaction();
+    Exec("UPDATE CLIENTE SET CODIGO = 'C3' WHERE CODIGO = 'C2'");
+    c.Rollback();  // a change that never happened leaves nothing in the log
+    // A special table whose key changes while its owner stays.
+    Exec("UPDATE PEDIDOC SET NUMORD = '010000000509' WHERE NUMORD = '010000000502'");
+    EXPECT_EQ(LogRows(c), (std::vector<std::string>{
+                              "I|CLIENTE|01|C1|||||",
+                              "E|CLIENTE|01|C1|||||",
+                              "A|CLIENTE|01|C2|||||",
+                              "A|CLIENTE|01|C2|||||",
+                              "E|PEDIDOC|01|010000000502|||||",
+                              "A|PEDIDOC|01|010000000509|||||",
+                          }));
+}
+
+TEST_F(CaptureTest, TheCaptureSwitchRowIsKeptWorking) {
+    Capture({"ESTADOS"});
+    // No row: the selection creates it again and changes are logged.
+    Exec("DELETE FROM PARATLM");
+    Capture({"ESTADOS"});
+    EXPECT_EQ(Scalar("SELECT COUNT(*) || '/' || MIN(INTEGGERAL) FROM PARATLM"), "1/0");
+    Exec("DELETE FROM MVINTEGGERAL");
+    Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('AC')");
+    EXPECT_EQ(Count("MVINTEGGERAL"), 1);
+
+    // Two rows: the shop's writes still go through and are logged; applying is refused.
+    Exec("INSERT INTO PARATLM (INTEGGERAL) VALUES (0)");
+    Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('AL')");
+    EXPECT_EQ(Count("MVINTEGGERAL"), 2);
+    auto tables = TableSelection::LoadTables(c);
+    try {
+        TableSelection::ApplyTableSelection(toolkit, c, command, tables, {}, outcome);
+        FAIL() << "two switch rows must be refused";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("A tabela PARATLM tem 2 registros, mas deve ter exatamente um", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(CaptureTriggers("ESTADOS"), "_INC_ALT_EXC");  // nothing applied
 }
 
 }  // namespace

@@ -796,8 +796,8 @@ TEST_F(ConfiguracaoTest, AllTablesAreCapturedOrReleasedOnOkAndTheLogKeepsItsRows
             ASSERT_EQ(list->item(i)->checkState() == Qt::Checked, c.captured) << offered.back();
         }
         ASSERT_GT(offered.size(), 100u);
-        for (const auto& t : neverCaptured)
-            EXPECT_NE(std::find(offered.begin(), offered.end(), t), offered.end()) << t;
+        for (const auto& t : neverCaptured)  // the replication's own tables are not offered
+            EXPECT_EQ(std::find(offered.begin(), offered.end(), t), offered.end()) << t;
         // The rows already logged; the save itself may log more while capture is still on.
         const std::string logRows = Scalar("SELECT COUNT(*) FROM MVINTEGGERAL");
         const std::string lastRow = Scalar("SELECT COALESCE(MAX(ORDEM), 0) FROM MVINTEGGERAL");
