@@ -124,8 +124,13 @@ public:
         QComboBox::showPopup();
     }
     void hidePopup() override {
+        // Qt also calls this on many occasions when no list is open.
+        const bool wasOpen = view()->window()->isVisible();
         QComboBox::hidePopup();
-        if (onCloseUp_) onCloseUp_(closingKey_);
+        if (!wasOpen || !onCloseUp_) return;
+        // A mouse pick is applied only after the list closes: report once it has been.
+        QMetaObject::invokeMethod(
+            this, [this, key = closingKey_] { onCloseUp_(key); }, Qt::QueuedConnection);
     }
 
 protected:
@@ -506,6 +511,12 @@ void TfConfiguracao::ConnectHandlers() {
     // A code without a branch keeps its text as the key while nothing is selected.
     connect(MostraFilial, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (const std::string* code = At(filiais_, index)) lookupKey_ = *code;
+    });
+    // The user's choice (mouse, keys, wheel) shows its code at once, whether or not the
+    // lookup is left afterwards.
+    connect(MostraFilial, &QComboBox::activated, this, [this](int index) {
+        if (const std::string* code = At(filiais_, index); code && Q(*code) != CodFilial->text())
+            CodFilial->setText(Q(*code));
     });
     new EnterWatcher(cbbNumeroMaquina, [this] { cbbNumeroMaquinaEnter(); });
 
