@@ -12,6 +12,7 @@
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
 #include "util/MaskEdit.h"
+#include "util/PasswordEcho.h"
 
 #include <QAction>
 #include <QApplication>
@@ -411,8 +412,7 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     chkAutenticado->setChecked(true);
     edtUsuarioEmail = NewEdit("edtUsuarioEmail");
     edtSenhaEmail = NewEdit("edtSenhaEmail");
-    edtSenhaEmail->setEchoMode(QLineEdit::Password);
-    edtSenhaEmail->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    util::EchoAsterisks(edtSenhaEmail);
     btnTestarEmail = Named(new QPushButton(QStringLiteral("Testar Envio")), "btnTestarEmail");
     chkEnviarEmailSuporte =
         Named(new QCheckBox(QStringLiteral("Enviar email para o Suporte")), "chkEnviarEmailSuporte");
