@@ -407,7 +407,6 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     edtSMTP = NewEdit("edtSMTP");
     edtPortaEmail = NewEdit("edtPortaEmail");
     util::AcceptDigitsOnly(edtPortaEmail, 5);
-    edtPortaEmail->setFixedWidth(60);
     chkAutenticado = Named(new QCheckBox(QStringLiteral("Autenticado")), "chkAutenticado");
     chkAutenticado->setChecked(true);
     edtUsuarioEmail = NewEdit("edtUsuarioEmail");
@@ -425,8 +424,8 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     lblAvisoEmailSuporte->setEnabled(false);
 
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(10, 8, 10, 8);
-    grid->setHorizontalSpacing(8);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
     grid->addWidget(lblAlertaEmail, 0, 0, 1, 5);
     grid->addWidget(NewLabel(QStringLiteral("Emails Cliente"), edtDestinatario, "lblDestinatario"), 1, 0);
@@ -453,7 +452,11 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     grid->addWidget(lblAvisoEmailSuporte, 8, 1, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(9, 1);
-    edtSenhaEmail->setMinimumWidth(90);
+    // The port and the password column take what they need, so that the host and the user
+    // (an address, usually) get the rest of the row and stay readable.
+    const int digit = edtPortaEmail->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    edtPortaEmail->setFixedWidth(digit * 5 + 16);
+    edtSenhaEmail->setFixedWidth(digit * 5 + 16);
 }
 
 void TfConfiguracao::BuildBottomPanel(QWidget* panel) {

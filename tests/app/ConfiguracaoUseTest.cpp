@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -267,4 +269,31 @@ TEST_F(ConfiguracaoUseTest, EveryExitWithEnterIsCheckedAfterARefusalDialog) {
 
     closer.stop();
     TMessageUtil::Install(previous);
+}
+
+TEST_F(ConfiguracaoUseTest, MailEditsShowATypicalHostAndAddressWhole) {
+    QPointer<TfConfiguracao> w = Open();
+    ASSERT_NE(w, nullptr);
+    ClickTab(w, kTabEmail);
+    struct Case {
+        const char* field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"edtSMTP", "smtp.lojaexemplo.com.br"},
+        {"edtUsuarioEmail", "vendas@lojaexemplo.com.br"},
+        {"edtRemetente", "vendas.loja@lojaexemplo.com.br"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QLineEdit* edit = W(w, c.field);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        // Less the edit's own margins of 2 pixels on each side.
+        EXPECT_GE(text.width() - 4, edit->fontMetrics().horizontalAdvance(QString::fromUtf8(c.text)));
+    }
+    EXPECT_EQ(w->size(), QSize(554, 411));
 }
