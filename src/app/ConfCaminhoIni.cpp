@@ -5,6 +5,7 @@
 #include "data/uMessageUtil.h"
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
+#include "util/PasswordEcho.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -60,7 +61,7 @@ TFConfCaminhoIni::TFConfCaminhoIni(QWidget* parent)
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->setGeometry(189, 76, 170, 24);
     Senha->setMaxLength(CaminhoIni::kMaxCredentialLength);
-    Senha->setEchoMode(QLineEdit::Password);
+    util::EchoAsterisks(Senha);
 
     BtOk = new QPushButton(QStringLiteral("&Ok"), this);
     BtOk->setObjectName(QStringLiteral("BtOk"));

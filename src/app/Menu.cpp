@@ -16,12 +16,14 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,6 +42,9 @@ TMenuPrin::TMenuPrin(QWidget* parent) : QMainWindow(parent) {
 
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    // A child larger than the area stays reachable.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);
 
     BuildMenu();
@@ -232,8 +237,33 @@ QMdiSubWindow* TMenuPrin::ShowChild(QWidget* child) {
     // The sub-window frees itself and the child when closed.
     QMdiSubWindow* sub = mdiArea_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->adjustSize();
+    GrowToFit(sub->size());
+    // The child places itself in the area, now as large as the screen allows.
     child->show();
     return sub;
+}
+
+void TMenuPrin::GrowToFit(const QSize& child) {
+    if (isMaximized() || isFullScreen()) return;
+    const QSize area = mdiArea_->viewport()->size();
+    const int wider = std::max(0, child.width() - area.width());
+    const int taller = std::max(0, child.height() - area.height());
+    if (wider == 0 && taller == 0) return;
+    QSize wanted = size() + QSize(wider, taller);
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        resize(wanted);
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QSize decoration = frameGeometry().size() - size();
+    resize(wanted.boundedTo(room.size() - decoration));
+    // Grown past the screen's edge: back inside it.
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) move(x, y);
 }
 
 void TMenuPrin::ConfigClick() {

@@ -59,6 +59,9 @@ private:
     bool ShowDatabasePathWindow();
     void OpenFiliais();
     QMdiSubWindow* ShowChild(QWidget* child);
+    // Grows the window so that a child of this size fits the MDI area, as far as the screen
+    // allows; what still does not fit is reached with the area's scroll bars.
+    void GrowToFit(const QSize& child);
 
     // One factory per command, so the real windows can take the placeholders' place.
     QWidget* NewConfiguracaoWindow();

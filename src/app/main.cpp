@@ -1,5 +1,7 @@
 // Program entry of the offline-integration console.
 #include "app/Menu.h"
+#include "app/TerminationSignals.h"
+#include "app/Translations.h"
 #include "data/Globals.h"
 #include "util/MessageUtilQt.h"
 #include "data/uMessageUtil.h"
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    InstallPortugueseTranslations(app);
     TMessageUtil::Install(std::make_shared<QtDialogBackend>());
 
     TMenuPrin menuPrin;
@@ -46,6 +49,8 @@ int main(int argc, char* argv[]) {
         TMessageUtil::ShowError(e.what());
         return 1;
     }
+    // After the first attachment: the engine has put its own handlers on these signals.
+    TerminationSignals::Install([](int) { CloseEverythingAndQuit(); }, &app);
     menuPrin.show();
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
 #include "util/MaskEdit.h"
+#include "util/PasswordEcho.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,8 +126,13 @@ public:
         QComboBox::showPopup();
     }
     void hidePopup() override {
+        // Qt also calls this on many occasions when no list is open.
+        const bool wasOpen = view()->window()->isVisible();
         QComboBox::hidePopup();
-        if (onCloseUp_) onCloseUp_(closingKey_);
+        if (!wasOpen || !onCloseUp_) return;
+        // A mouse pick is applied only after the list closes: report once it has been.
+        QMetaObject::invokeMethod(
+            this, [this, key = closingKey_] { onCloseUp_(key); }, Qt::QueuedConnection);
     }
 
 protected:
@@ -402,13 +408,11 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     edtSMTP = NewEdit("edtSMTP");
     edtPortaEmail = NewEdit("edtPortaEmail");
     util::AcceptDigitsOnly(edtPortaEmail, 5);
-    edtPortaEmail->setFixedWidth(60);
     chkAutenticado = Named(new QCheckBox(QStringLiteral("Autenticado")), "chkAutenticado");
     chkAutenticado->setChecked(true);
     edtUsuarioEmail = NewEdit("edtUsuarioEmail");
     edtSenhaEmail = NewEdit("edtSenhaEmail");
-    edtSenhaEmail->setEchoMode(QLineEdit::Password);
-    edtSenhaEmail->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    util::EchoAsterisks(edtSenhaEmail);
     btnTestarEmail = Named(new QPushButton(QStringLiteral("Testar Envio")), "btnTestarEmail");
     chkEnviarEmailSuporte =
         Named(new QCheckBox(QStringLiteral("Enviar email para o Suporte")), "chkEnviarEmailSuporte");
@@ -421,8 +425,8 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     lblAvisoEmailSuporte->setEnabled(false);
 
     auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(10, 8, 10, 8);
-    grid->setHorizontalSpacing(8);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
     grid->addWidget(lblAlertaEmail, 0, 0, 1, 5);
     grid->addWidget(NewLabel(QStringLiteral("Emails Cliente"), edtDestinatario, "lblDestinatario"), 1, 0);
@@ -449,7 +453,11 @@ void TfConfiguracao::BuildEnvioEmailTab(QWidget* page) {
     grid->addWidget(lblAvisoEmailSuporte, 8, 1, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(9, 1);
-    edtSenhaEmail->setMinimumWidth(90);
+    // The port and the password column take what they need, so that the host and the user
+    // (an address, usually) get the rest of the row and stay readable.
+    const int digit = edtPortaEmail->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    edtPortaEmail->setFixedWidth(digit * 5 + 16);
+    edtSenhaEmail->setFixedWidth(digit * 5 + 16);
 }
 
 void TfConfiguracao::BuildBottomPanel(QWidget* panel) {
@@ -507,6 +515,12 @@ void TfConfiguracao::ConnectHandlers() {
     // A code without a branch keeps its text as the key while nothing is selected.
     connect(MostraFilial, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (const std::string* code = At(filiais_, index)) lookupKey_ = *code;
+    });
+    // The user's choice (mouse, keys, wheel) shows its code at once, whether or not the
+    // lookup is left afterwards.
+    connect(MostraFilial, &QComboBox::activated, this, [this](int index) {
+        if (const std::string* code = At(filiais_, index); code && Q(*code) != CodFilial->text())
+            CodFilial->setText(Q(*code));
     });
     new EnterWatcher(cbbNumeroMaquina, [this] { cbbNumeroMaquinaEnter(); });
 

@@ -108,6 +108,12 @@ std::optional<Refusal> ConfiguracaoRules::ValidateSettings(const ConfiguracaoSet
         return Refusal{message, control, Refusal::Kind::InformationBox, tab};
     };
     if (s.intervalo == "  :  ") return box("Falta informação do intervalo de tempo.", "MskIntervalo");
+    // Every position of hours and minutes is required: "1 :  " would be stored as typed.
+    const bool complete = s.intervalo.size() == 5 && s.intervalo[2] == ':' &&
+                          DigitsOnly(s.intervalo.substr(0, 2) + s.intervalo.substr(3, 2)).size() == 4;
+    if (!complete)
+        return box("Intervalo de tempo para a sincronização incompleto: informe horas e minutos (hh:mm).",
+                   "MskIntervalo");
     const int hours = DigitsValue(s.intervalo.substr(0, 2));
     const int minutes = DigitsValue(s.intervalo.size() >= 5 ? s.intervalo.substr(3, 2) : std::string());
     if (hours == 0 && minutes == 0) return box("Minutos do intervalo de tempo deverá ser maior que zero.", "MskIntervalo");

@@ -32,6 +32,8 @@ KeyPreview* KeyPreview::Of(const QWidget* widget) {
 }
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType())
+        FollowModal(static_cast<QWidget*>(watched), event->type() == QEvent::Show);
     // Any release clears the key, also one that lands in a dialog shown meanwhile.
     if (event->type() == QEvent::KeyRelease) lastKey_ = 0;
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
@@ -40,6 +42,17 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     lastKey_ = key.key();
     return HandleKey(receiver, key);
+}
+
+void KeyPreview::FollowModal(QWidget* widget, bool shown) {
+    if (!widget->isWindow() || !widget->isModal() || widget == form_->window()) return;
+    if (shown) {
+        if (!modalOverForm_ && form_->isVisible() && QApplication::activeWindow() == form_->window())
+            modalOverForm_ = widget;
+    } else if (widget == modalOverForm_) {
+        modalOverForm_ = nullptr;
+        if (form_->isVisible()) form_->window()->activateWindow();
+    }
 }
 
 bool KeyPreview::HandleKey(QWidget* receiver, const QKeyEvent& key) {

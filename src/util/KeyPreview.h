@@ -38,10 +38,15 @@ protected:
 private:
     KeyPreview(QWidget* form, Action onEscape);
     bool HandleKey(QWidget* receiver, const QKeyEvent& key);
+    void FollowModal(QWidget* widget, bool shown);
 
     QWidget* form_;
     Action onEscape_;
     int lastKey_ = 0;
+    // A modal dialog took the activation from the form's window: it gets it back when the
+    // dialog goes, also without a window manager to do it (otherwise focus changes send no
+    // events and the next exit of a field would go unchecked).
+    QWidget* modalOverForm_ = nullptr;
 };
 
 // Gives the focus to the control after the focused one in the form's tab order, skipping

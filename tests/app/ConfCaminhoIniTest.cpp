@@ -52,6 +52,8 @@ TEST_F(ConfCaminhoIniTest, ShowsTheConfigurationWindow) {
     for (const QLabel* l : dialog.findChildren<QLabel*>()) labels << l->text();
     EXPECT_EQ(labels, QStringList({"Caminho Base Dados", "Usuário", "Senha"}));
     EXPECT_EQ(Edit("Senha")->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(Edit("Senha"), "abc");
+    EXPECT_EQ(Edit("Senha")->displayText(), "***");
     EXPECT_EQ(Button("BtOk")->text(), "&Ok");
     EXPECT_EQ(Button("BtCancelar")->text(), "&Sair");
     EXPECT_EQ(Button("BitBtn1")->text(), "...");

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -272,5 +273,41 @@ TEST_F(MenuTest, SairClosesTheMainWindow) {
         menu.ConfigClick();
         c.click(menu);
         EXPECT_FALSE(menu.isVisible());
+    }
+}
+
+TEST_F(MenuTest, ConfiguracaoOpensWithItsButtonsReachable) {
+    // Whether the screen lets the main window grow around the child or not.
+    for (const bool screenAllowsGrowth : {true, false}) {
+        SCOPED_TRACE(screenAllowsGrowth ? "grows" : "scrolls");
+        TMenuPrin menu;
+        ASSERT_NO_FATAL_FAILURE(Start(menu));
+        ASSERT_EQ(menu.size(), QSize(696, 422));
+        if (!screenAllowsGrowth) menu.setMaximumSize(menu.size());
+        QTest::mouseClick(Child<QToolButton>(menu, "SpeedButton1"), Qt::LeftButton);
+        QApplication::processEvents();
+
+        QMdiArea* area = menu.MdiArea();
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        QMdiSubWindow* sub = area->subWindowList().front();
+        auto* ok = Child<QPushButton>(*sub, "BtOk");
+        ASSERT_NE(ok, nullptr);
+        const QRect inArea(ok->mapTo(area->viewport(), QPoint(0, 0)), ok->size());
+        if (screenAllowsGrowth) {
+            EXPECT_GT(menu.height(), 422);
+            // Whole child in sight, buttons included.
+            EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << sub->geometry().y();
+            EXPECT_EQ(ok->visibleRegion().boundingRect(), ok->rect());
+        } else {
+            EXPECT_EQ(menu.size(), QSize(696, 422));
+            // Out of sight at first, brought into it with the scroll bars.
+            EXPECT_FALSE(area->viewport()->rect().contains(inArea));
+            ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+            QApplication::processEvents();
+            EXPECT_EQ(ok->visibleRegion().boundingRect(), ok->rect());
+        }
+        sub->close();
     }
 }

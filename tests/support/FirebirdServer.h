@@ -1,5 +1,8 @@
 #pragma once
-// A Firebird server started by a test on a free loopback port, stopped with the test.
+// A Firebird server started by a test on a free loopback port, stopped with the test. It runs
+// with a configuration folder, security database and lock folder of its own, made in a
+// temporary folder, so a server of the machine (running or not) changes nothing.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -17,14 +20,16 @@ public:
     int Port() const { return port_; }
     // "localhost/PORT:" + path
     std::string Path(const std::string& file) const;
+    // The SYSDBA password of the server's own security database.
     const std::string& SysdbaPassword() const { return password_; }
 
 private:
-    FirebirdServer(pid_t pid, int port, std::string password)
-        : pid_(pid), port_(port), password_(std::move(password)) {}
+    FirebirdServer(pid_t pid, int port, std::string password, std::filesystem::path home)
+        : pid_(pid), port_(port), password_(std::move(password)), home_(std::move(home)) {}
     pid_t pid_ = -1;
     int port_ = 0;
     std::string password_;
+    std::filesystem::path home_;  // configuration, security database, locks; removed at the end
 };
 
 }  // namespace testsupport

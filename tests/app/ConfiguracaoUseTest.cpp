@@ -1,0 +1,300 @@
+// The configuration window as a user meets it: choosing the branch with the mouse, the
+// keyboard or the wheel, a half-typed interval, the checks after a refusal dialog, and the
+// window inside the main window at its start-up size.
+// Mouse events go through the window system, as a user's do (popups grab the mouse).
+#define QTEST_QPA_MOUSE_HANDLING
+#include "integration/Configuracao.h"
+
+#include "app/Menu.h"
+#include "data/CaminhoIni.h"
+#include "util/MessageUtilQt.h"
+#include "data/funcoes.h"
+#include "db/Query.h"
+#include "integration/StructureUpgrade.h"
+#include "tests/app/WindowTestUtil.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using apptest::Child;
+using apptest::FocusName;
+
+namespace {
+
+constexpr int kTabConfiguracao = 0, kTabConexaoWeb = 3, kTabEmail = 4;
+
+class ConfiguracaoUseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shop_ = new testsupport::TestDatabase;
+        connection_ = new db::Connection;
+        connection_->Open(shop_->Settings());
+        SetMainConnection(connection_);
+        ASSERT_TRUE(CaminhoIni::Save(shop_->File().string(), "SYSDBA", "").written);
+        TRotinasComunsConfiguracao toolkit;
+        db::Query command(*connection_);
+        Outcome outcome;
+        StructureUpgrade upgrade(toolkit, *connection_, command, outcome);
+        upgrade.UpdateStructures();
+        upgrade.CreateGenerators({"01", ""});
+    }
+    static void TearDownTestSuite() {
+        SetMainConnection(nullptr);
+        delete connection_;
+        delete shop_;
+    }
+    void SetUp() override {
+        Exec("DELETE FROM PARAWEB");
+        Exec("DELETE FROM PARAOFFLINE");
+        Exec("DELETE FROM IGFMAQUINA");
+    }
+    void TearDown() override {
+        for (QPointer<TfConfiguracao>& w : windows_) delete w.data();
+        windows_.clear();
+    }
+
+    static void Exec(const std::string& sql) { connection_->ExecuteUnparsed(sql); }
+    static std::string Scalar(const std::string& sql) {
+        db::Query q(*connection_);
+        q.SetSql(sql);
+        q.Open();
+        return q.Eof() ? std::string("(no row)") : q.FieldAt(0).IsNull() ? std::string("(null)") : q.FieldAt(0).AsString();
+    }
+
+    TfConfiguracao* Open() {
+        TfConfiguracao* w = TfConfiguracao::Create(*connection_);
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        windows_.emplace_back(w);
+        apptest::ShowActive(*w);
+        return w;
+    }
+    static bool Closed(const QPointer<TfConfiguracao>& w) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull();
+    }
+    template <class T = QLineEdit>
+    static T* W(QWidget* w, const char* name) {
+        return Child<T>(*w, name);
+    }
+    static void ClickTab(QWidget* w, int index) {
+        QTabBar* bar = W<QTabWidget>(w, "PageControl")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(W<QTabWidget>(w, "PageControl")->currentIndex(), index);
+    }
+    static void Fill(QLineEdit* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+        else QTest::keyClicks(edit, text);
+    }
+    static void FillRequired(QWidget* w) {
+        ClickTab(w, kTabConfiguracao);
+        Fill(W(w, "MskIntervalo"), "0100");
+        Fill(W(w, "CodFilial"), "01");
+        ClickTab(w, kTabConexaoWeb);  // proposes the default WSDL
+        ClickTab(w, kTabConfiguracao);
+    }
+    static void ClickOk(QWidget* w) { QTest::mouseClick(W<QPushButton>(w, "BtOk"), Qt::LeftButton); }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const auto& d : dialogs.Dialogs()) out.push_back(d.text);
+        return out;
+    }
+
+    static testsupport::TestDatabase* shop_;
+    static db::Connection* connection_;
+    testsupport::DialogRecorder dialogs;
+    std::vector<QPointer<TfConfiguracao>> windows_;
+};
+
+testsupport::TestDatabase* ConfiguracaoUseTest::shop_ = nullptr;
+db::Connection* ConfiguracaoUseTest::connection_ = nullptr;
+
+}  // namespace
+
+TEST_F(ConfiguracaoUseTest, ChosenBranchIsShownAndSavedWhateverTheWayOfChoosing) {
+    using Choose = std::function<void(QComboBox*)>;
+    const auto rowOf = [](QComboBox* lookup, const char* name) {
+        const int row = lookup->findText(QString::fromUtf8(name));
+        EXPECT_GE(row, 0) << name;
+        return row;
+    };
+    const Choose mouse = [&](QComboBox* lookup) {
+        QTest::mouseClick(lookup, Qt::LeftButton);  // opens the list
+        QAbstractItemView* list = lookup->view();
+        ASSERT_TRUE(list->isVisible());
+        const QModelIndex item = list->model()->index(rowOf(lookup, "Depósito Palhoça"), 0);
+        QTest::mouseMove(list->viewport(), list->visualRect(item).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        ASSERT_FALSE(list->isVisible());
+    };
+    const Choose keyboard = [](QComboBox* lookup) {
+        QTest::keyClick(lookup, Qt::Key_F4);  // opens the list
+        ASSERT_TRUE(lookup->view()->isVisible());
+        QTest::keyClick(lookup->view(), Qt::Key_Down);
+        QTest::keyClick(lookup->view(), Qt::Key_Down);
+        QTest::keyClick(lookup->view(), Qt::Key_Return);
+        ASSERT_FALSE(lookup->view()->isVisible());
+        QTest::keyClick(lookup, Qt::Key_Return);
+    };
+    const Choose arrows = [](QComboBox* lookup) {
+        QTest::keyClick(lookup, Qt::Key_Down);
+        QTest::keyClick(lookup, Qt::Key_Down);
+        QTest::keyClick(lookup, Qt::Key_Return);
+    };
+    const Choose wheel = [](QComboBox* lookup) {
+        // Two notches down over the closed lookup, without ever entering it.
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent event(QPointF(lookup->rect().center()), QPointF(lookup->mapToGlobal(lookup->rect().center())),
+                              QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(lookup, &event);
+        }
+    };
+    struct Case {
+        const char* name;
+        Choose choose;
+        bool entersLookup;
+    };
+    const Case cases[] = {{"mouse", mouse, true}, {"keyboard", keyboard, true}, {"arrows", arrows, true}, {"wheel", wheel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        dialogs.Clear();
+        QPointer<TfConfiguracao> w = Open();
+        ASSERT_NE(w, nullptr);
+        FillRequired(w);
+        auto* code = W(w, "CodFilial");
+        auto* lookup = W<QComboBox>(w, "MostraFilial");
+        ASSERT_EQ(lookup->currentText(), "Loja Centro - São José");
+        if (c.entersLookup) {
+            QTest::keyClick(code, Qt::Key_Return);
+            ASSERT_EQ(FocusName(*w), "MostraFilial");
+        }
+        ASSERT_NO_FATAL_FAILURE(c.choose(lookup));
+        EXPECT_EQ(lookup->currentText(), "Depósito Palhoça");
+        EXPECT_EQ(code->text().toStdString(), "03");
+        if (c.entersLookup) {
+            EXPECT_EQ(FocusName(*w).toStdString(), "edtItens");
+        }
+
+        ClickOk(w);
+        EXPECT_EQ(Texts(), std::vector<std::string>{});
+        EXPECT_TRUE(Closed(w));
+        EXPECT_EQ(Scalar("SELECT CODEMPRESALOCAL FROM PARAWEB"), "03");
+        EXPECT_EQ(Scalar("SELECT MAQUINA FROM IGFMAQUINA"), "03");
+    }
+}
+
+TEST_F(ConfiguracaoUseTest, HalfTypedIntervalIsRefusedAtOk) {
+    QPointer<TfConfiguracao> w = Open();
+    ASSERT_NE(w, nullptr);
+    FillRequired(w);
+    for (const char* typed : {"1", "12", "123", "1 30"}) {
+        SCOPED_TRACE(typed);
+        dialogs.Clear();
+        Fill(W(w, "MskIntervalo"), typed);
+        ClickOk(w);
+        ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+        const DialogRequest& d = dialogs.Dialogs().front();
+        EXPECT_EQ(d.kind, DialogKind::MessageBox);
+        EXPECT_EQ(d.title, "Informação");
+        EXPECT_EQ(d.text, "Intervalo de tempo para a sincronização incompleto: informe horas e minutos (hh:mm).");
+        EXPECT_EQ(FocusName(*w), "MskIntervalo");
+        EXPECT_FALSE(Closed(w));
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM PARAWEB"), "0");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM IGFMAQUINA"), "0");
+    }
+}
+
+TEST_F(ConfiguracaoUseTest, EveryExitWithEnterIsCheckedAfterARefusalDialog) {
+    // The real dialogs, closed by the user with Enter once they are up.
+    auto previous = TMessageUtil::Install(std::make_shared<QtDialogBackend>());
+    std::vector<std::string> shown;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown.push_back(box->text().toStdString());
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    closer.start();
+
+    QPointer<TfConfiguracao> w = Open();
+    ASSERT_NE(w, nullptr);
+    FillRequired(w);
+    auto* code = W(w, "CodFilial");
+
+    // Unknown branch: refused, the focus back on the code; the next Enter completes it.
+    Fill(code, "9");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(shown, std::vector<std::string>{"Filial Não Cadastrada !"});
+    EXPECT_EQ(FocusName(*w), "CodFilial");
+    Fill(code, "2");
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(code->text(), "02");
+    EXPECT_EQ(FocusName(*w), "MostraFilial");
+
+    // A bad address, then the next field left with Enter shows its own refusal.
+    ClickTab(w, kTabEmail);
+    shown.clear();
+    Fill(W(w, "edtDestinatario"), "cliente@loja");
+    QTest::keyClick(W(w, "edtDestinatario"), Qt::Key_Return);
+    EXPECT_EQ(FocusName(*w), "edtDestinatario");
+    Fill(W(w, "edtDestinatario"), "cliente@loja.com.br");
+    QTest::keyClick(W(w, "edtDestinatario"), Qt::Key_Return);
+    EXPECT_EQ(FocusName(*w), "edtRemetente");
+    Fill(W(w, "edtRemetente"), "envio");
+    QTest::keyClick(W(w, "edtRemetente"), Qt::Key_Return);
+    EXPECT_EQ(shown, (std::vector<std::string>{"O email de cliente: \"cliente@loja\" informado é inválido.",
+                                               "Email do remetente informado é inválido."}));
+    EXPECT_EQ(FocusName(*w), "edtRemetente");
+
+    closer.stop();
+    TMessageUtil::Install(previous);
+}
+
+TEST_F(ConfiguracaoUseTest, MailEditsShowATypicalHostAndAddressWhole) {
+    QPointer<TfConfiguracao> w = Open();
+    ASSERT_NE(w, nullptr);
+    ClickTab(w, kTabEmail);
+    struct Case {
+        const char* field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"edtSMTP", "smtp.lojaexemplo.com.br"},
+        {"edtUsuarioEmail", "vendas@lojaexemplo.com.br"},
+        {"edtRemetente", "vendas.loja@lojaexemplo.com.br"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QLineEdit* edit = W(w, c.field);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        // Less the edit's own margins of 2 pixels on each side.
+        EXPECT_GE(text.width() - 4, edit->fontMetrics().horizontalAdvance(QString::fromUtf8(c.text)));
+    }
+    EXPECT_EQ(w->size(), QSize(554, 411));
+}
