@@ -124,13 +124,16 @@ class TFiliaisDao::Lookups {
 public:
     explicit Lookups(db::Connection& c) : connection_(c) {}
 
-    // Reads every city and state the branches of the condition name, in two statements.
+    // Reads every city and state the branches of the condition name, in two statements. The
+    // condition stays inside the derived table, where only FILIAIS is in scope; the join then
+    // finds each city by its key.
     void Preload(const std::string& where) {
         cities_.clear();
         states_.clear();
         {
             db::Query q(connection_);
-            q.SetSql("SELECT * FROM CIDADES WHERE CODCIDADE IN (SELECT CODCIDADE FROM FILIAIS" + where + ")");
+            q.SetSql("SELECT C.* FROM (SELECT DISTINCT CODCIDADE FROM FILIAIS" + where +
+                     ") F JOIN CIDADES C ON C.CODCIDADE = F.CODCIDADE");
             for (q.Open(); !q.Eof(); q.Next()) {
                 auto c = TCidades::FromRow(q);
                 const std::string key = Key(q.FieldByName("CODCIDADE").AsString());
@@ -139,7 +142,8 @@ public:
         }
         {
             db::Query q(connection_);
-            q.SetSql("SELECT * FROM ESTADOS WHERE ESTADO IN (SELECT ESTADO FROM FILIAIS" + where + ")");
+            q.SetSql("SELECT E.* FROM (SELECT DISTINCT ESTADO FROM FILIAIS" + where +
+                     ") F JOIN ESTADOS E ON E.ESTADO = F.ESTADO");
             for (q.Open(); !q.Eof(); q.Next()) {
                 auto e = TEstados::FromRow(q);
                 const std::string key = Key(q.FieldByName("ESTADO").AsString());
@@ -192,15 +196,30 @@ std::string TFiliaisDao::ListSql(const std::string& condition, const std::string
     return sql;
 }
 
+// The fields of a result set for each property, found once per result set rather than per row.
+struct TFiliaisDao::Columns {
+    explicit Columns(const db::Query& q) : estado(&model::Required(q, "ESTADO")) {
+        for (const auto& p : kRequired) required.push_back(&model::Required(q, p.Column()));
+        for (const auto& p : kOptional) optional.push_back(q.FindField(p.Column()));
+    }
+    std::vector<const db::Field*> required, optional;  // optional: none when absent
+    const db::Field* estado;
+};
+
 std::unique_ptr<TFiliais> TFiliaisDao::BranchFromRow(const db::Query& row) {
     if (!row.Active() || row.Eof()) return nullptr;
+    return BranchFromRow(Columns(row));
+}
+
+std::unique_ptr<TFiliais> TFiliaisDao::BranchFromRow(const Columns& columns) {
     auto b = std::make_unique<TFiliais>();
-    for (const auto& p : kRequired) {
-        model::Assign(*b, p, model::Required(row, p.Column()));
-        if (std::string_view(p.name) == "Codcidade") b->Cidade = lookups_->City(b->Codcidade);
+    for (std::size_t i = 0; i < std::size(kRequired); ++i) {
+        model::Assign(*b, kRequired[i], *columns.required[i]);
+        if (std::string_view(kRequired[i].name) == "Codcidade") b->Cidade = lookups_->City(b->Codcidade);
     }
-    b->UF = lookups_->State(row.FieldByName("ESTADO").AsString());
-    model::ReadPresent<TFiliais>(*b, kOptional, row);
+    b->UF = lookups_->State(columns.estado->AsString());
+    for (std::size_t i = 0; i < std::size(kOptional); ++i)
+        if (columns.optional[i]) model::Assign(*b, kOptional[i], *columns.optional[i]);
     return b;
 }
 
@@ -213,9 +232,10 @@ std::unique_ptr<TColFiliais> TFiliaisDao::ListBranches(const std::string& condit
         Lookups& l;
         ~Reset() { l.Forget(); }
     } reset{*lookups_};
+    const Columns columns(q);
     lookups_->Preload(condition.empty() ? std::string() : " WHERE " + condition);
     auto list = std::make_unique<TColFiliais>();
-    for (; !q.Eof(); q.Next()) list->Add(BranchFromRow(q));
+    for (; !q.Eof(); q.Next()) list->Add(BranchFromRow(columns));
     return list;
 }
 

@@ -155,6 +155,8 @@ private:
     // Cities and states read once per list: one statement for all the cities a list needs,
     // one for the states, and equal codes share one answer.
     class Lookups;
+    struct Columns;
+    std::unique_ptr<TFiliais> BranchFromRow(const Columns& columns);
     std::unique_ptr<Lookups> lookups_;
     db::Connection& connection_;
 };
