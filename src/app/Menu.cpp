@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "integration/Configuracao.h"
 #include "integration/ConsExports.h"
+#include "login/MenuRights.h"
 
 #include <QEvent>
 #include <QFont>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -60,27 +62,27 @@ TMenuPrin::~TMenuPrin() {
 }
 
 void TMenuPrin::BuildMenu() {
-    struct Item {
-        const char* name;
-        QString caption;
-        QString hint;
-        void (TMenuPrin::*handler)();
-    };
-    const Item items[] = {
-        {"Config", QStringLiteral("Configuração"), QStringLiteral("Configuração"),
-         &TMenuPrin::ConfigClick},
-        {"Cons", QStringLiteral("Consulta"), QStringLiteral("Consulta Itens Sincronizados"),
-         &TMenuPrin::ConsClick},
-        {"Sair1", QStringLiteral("Sair"), QStringLiteral("Sair"), &TMenuPrin::Sair1Click},
-    };
+    // The menu's one definition, shared with the rights walk of the login.
+    const std::map<std::string, void (TMenuPrin::*)()> handlers = {
+        {"Config", &TMenuPrin::ConfigClick}, {"Cons", &TMenuPrin::ConsClick}, {"Sair1", &TMenuPrin::Sair1Click}};
     QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    for (const Item& item : items) {
-        QAction* action = bar->addAction(item.caption);
-        action->setObjectName(QString::fromLatin1(item.name));
-        action->setToolTip(item.hint);
-        action->setStatusTip(item.hint);
-        connect(action, &QAction::triggered, this, [this, h = item.handler] { (this->*h)(); });
+    const TMenuNode menu = ProgramMainMenu();
+    bar->setObjectName(QString::fromStdString(menu.name));
+    for (const TMenuNode& item : menu.children) {
+        QAction* action = bar->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.name));
+        action->setToolTip(QString::fromStdString(item.hint));
+        action->setStatusTip(QString::fromStdString(item.hint));
+        if (const auto h = handlers.find(item.name); h != handlers.end())
+            connect(action, &QAction::triggered, this, [this, handler = h->second] { (this->*handler)(); });
+    }
+}
+
+void TMenuPrin::ApplyMenuRights(const TMenuNode& menu) {
+    for (const TMenuNode& item : menu.children) {
+        if (auto* action = menuBar()->findChild<QAction*>(QString::fromStdString(item.name)))
+            action->setEnabled(item.enabled);
+        ApplyMenuRights(item);
     }
 }
 
@@ -165,6 +167,7 @@ bool TMenuPrin::FormCreate() {
 
     // Date format: the program formats dates with kShortDateFormat everywhere.
     // Access table of forms and levels: built here on cnQuorvel_ once it exists.
+    TFormNivelTable::Build();
 
     OpenFiliais();
     return true;

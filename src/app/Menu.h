@@ -15,6 +15,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 class QToolButton;
+struct TMenuNode;
 
 class TMenuPrin : public QMainWindow {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     void ConfigClick();
     void ConsClick();
     void Sair1Click();
+    // Enables the menu's actions as the rights walk left the menu tree.
+    void ApplyMenuRights(const TMenuNode& menu);
 
     // The main connection every window of the program works on.
     db::Connection& cnQuorvel() { return cnQuorvel_; }

@@ -8,6 +8,7 @@ void RegisterMailCommands(std::vector<Command>& into);
 void RegisterUpgradeCommands(std::vector<Command>& into);
 void RegisterConfigCommands(std::vector<Command>& into);
 void RegisterLogCommands(std::vector<Command>& into);
+void RegisterRecordCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -19,6 +20,7 @@ std::vector<Command>& Commands() {
         RegisterLogCommands(all);
         RegisterConfigCommands(all);
         RegisterMailCommands(all);
+        RegisterRecordCommands(all);
         return all;
     }();
     return commands;

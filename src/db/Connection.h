@@ -53,11 +53,15 @@ public:
     // Statements run on this connection so far (benchmarks count round trips with it).
     std::uint64_t StatementCount() const;
 
+    // Expires when this object is destroyed: holders of a borrowed pointer test it before use.
+    std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace db

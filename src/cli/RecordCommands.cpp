@@ -1,0 +1,262 @@
+// branches, user, rights, param get/set: the branch, user and parameter records and the
+// menu walk of the login, through the same classes the console uses.
+#include "cli/Cli.h"
+#include "data/FilialBO.h"
+#include "data/Globals.h"
+#include "data/ParametrosBO.h"
+#include "data/UConexao.h"
+#include "data/funcoes.h"
+#include "login/MenuRights.h"
+#include "login/UsuarioBO.h"
+
+#include <algorithm>
+#include <iostream>
+#include <ostream>
+
+namespace cli {
+namespace {
+
+constexpr const char* kUsuarioInvalido = "Usuário inválido.";
+
+// One value per field: no TAB or line break inside.
+std::string Field(std::string s) {
+    std::replace_if(s.begin(), s.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+    return s;
+}
+
+int Failed(Context& c, const std::exception& e) {
+    std::string text = e.what();
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    c.err << text << '\n';
+    return kFailed;
+}
+
+int Written(Context& c) {
+    c.out.flush();
+    if (!c.out) {
+        c.err << "Não foi possível escrever a saída.\n";
+        return kFailed;
+    }
+    return kOk;
+}
+
+// As the login field does: letters to upper case, accented ones included.
+std::string UpperName(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b >= 'a' && b <= 'z') {
+            out += static_cast<char>(b - 'a' + 'A');
+        } else if (b == 0xC3 && i + 1 < name.size()) {
+            // U+00E0..U+00FE (but U+00F7) are the lower-case letters of Latin-1.
+            const auto next = static_cast<unsigned char>(name[i + 1]);
+            out += name[i];
+            out += static_cast<char>(next >= 0xA0 && next <= 0xBE && next != 0xB7 ? next - 0x20 : next);
+            ++i;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+// The single positional argument of a command that takes one.
+std::vector<std::string> Positional(const std::vector<std::string>& args, std::size_t count,
+                                    const std::vector<std::string>& withValue, std::vector<std::string>& options) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            options.push_back(a);
+            const bool known = std::find(withValue.begin(), withValue.end(), a.substr(2)) != withValue.end();
+            if (known && a.find('=') == std::string::npos && i + 1 < args.size()) options.push_back(args[++i]);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != count)
+        throw UsageError(positional.size() < count ? "faltam argumentos" : "argumento inesperado: " + positional.back());
+    return positional;
+}
+
+int Branches(Context& c) {
+    const Options o(c.args, {});
+    std::unique_ptr<TColFiliais> list;
+    try {
+        list = TFilialBO::getInstancia().ListBranchRecords("", "");
+    } catch (const std::exception& e) {
+        return Failed(c, e);
+    }
+    if (list)
+        for (const auto& b : *list)
+            c.out << Field(b->Codempresa) << '\t' << Field(b->Nomeempresa) << '\t' << Field(b->Filialativa) << '\t'
+                  << Field(b->Cgc) << '\t' << (b->Cidade ? Field(b->Cidade->Cidade) : "") << '\t'
+                  << (b->UF ? Field(b->UF->Estado) : "") << '\n';
+    return Written(c);
+}
+
+// The user's record, or the refusal the login gives an unknown user.
+std::unique_ptr<TCadusua> LoadUser(Context& c, const std::string& name, int& status) {
+    try {
+        auto user = TUsuarioBO::getInstancia().buscarUsuario(name);
+        if (!user) {
+            c.err << kUsuarioInvalido << '\n';
+            status = kFailed;
+        }
+        return user;
+    } catch (const std::exception& e) {
+        status = Failed(c, e);
+        return nullptr;
+    }
+}
+
+bool Hidden(const std::string& property) {
+    return property == "Senha" || property == "Digital1" || property == "Digital2" || property == "Digital3";
+}
+
+int User(Context& c) {
+    std::vector<std::string> options;
+    const auto args = Positional(c.args, 1, {}, options);
+    const Options o(options, {});
+    int status = kOk;
+    const auto user = LoadUser(c, UpperName(args[0]), status);
+    if (!user) return status;
+    for (const auto& column : TCadusua::Columns()) {
+        const auto& p = column.property;
+        const std::string value = model::Text(*user, p);
+        // Password code and fingerprints are never shown.
+        c.out << p.name << '\t' << (Hidden(p.name) ? (value.empty() ? "" : "***") : Field(value)) << '\n';
+    }
+    return Written(c);
+}
+
+void PrintItems(Context& c, const TMenuNode& node) {
+    for (const auto& item : node.children) {
+        c.out << "ITEM\t" << item.name << '\t' << (item.enabled ? 'S' : 'N') << '\n';
+        PrintItems(c, item);
+    }
+}
+
+int Rights(Context& c) {
+    const Options o(c.args, {"user"});
+    if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
+    const std::string name = UpperName(o.Value("user"));
+    int status = kOk;
+    const auto user = LoadUser(c, name, status);
+    if (!user) return status;
+
+    gSistema = "INT";
+    MainDatabase database;
+    TFormNivelTable::Build();
+    TFormNivelTable& table = TFormNivelTable::Instance();
+    table.Clear();
+    TMenuNode menu = ProgramMainMenu();
+    Outcome outcome([&c](const Notice& n) {
+        std::string text = n.text;
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        c.err << text << '\n';
+    });
+    try {
+        const TAcessos acessos = TAcessos::Load(database.Get(), gSistema);
+        TMenuRights walk({}, {name, user->Alfa, gSistema}, acessos,
+                         [&] { return FTipoAcessoModulo(database.Get(), gSistema, name); }, table,
+                         TSessao::getInstancia());
+        // As the login does: the animation only for users without full access by name.
+        if (!walk.PCarregaOpcoes(menu, !TMenuRights::FullAccessByName(name, user->Alfa), outcome)) return kFailed;
+    } catch (const std::exception& e) {
+        return Failed(c, e);
+    }
+    PrintItems(c, menu);
+    for (const auto& row : table.Rows()) c.out << "FORM\t" << Field(row.Form) << '\t' << row.Nivel << '\n';
+    return Written(c);
+}
+
+bool Secret(const std::string& id) {
+    const std::string up = UpperText(id);
+    return up.find("SENHA") != std::string::npos || up.find("TOKEN") != std::string::npos;
+}
+
+std::string ValueOf(const TParaDiv& p) {
+    const std::string t = UpperText(p.Tipo);
+    if (t == "S") return p.CampoString;
+    if (t == "C") return p.CampoChar;
+    if (t == "D") return model::FormatDateTime(p.CampoDate);
+    if (t == "F") return model::FormatNumber(p.CampoFloat);
+    if (t == "I") return std::to_string(p.CampoInteger);
+    if (t == "B") return p.CampoBlob;
+    return {};
+}
+
+std::string BranchCode(const std::string& text) {
+    const std::string t = TrimText(text);
+    return t.size() == 1 && DigitsOnly(t) == t ? "0" + t : t;
+}
+
+int ParamGet(Context& c) {
+    std::vector<std::string> options;
+    const auto args = Positional(c.args, 1, {"branch"}, options);
+    const Options o(options, {"branch"});
+    const std::string& id = args[0];
+    std::optional<TParaDiv> found;
+    try {
+        auto& bo = TParametrosBO::getInstancia();
+        if (o.Has("branch")) {
+            if (auto p = bo.GetBranchParameter(BranchCode(o.Value("branch")), id)) found = *p;
+        } else {
+            found = bo.GetParameter(id);
+        }
+    } catch (const std::exception& e) {
+        return Failed(c, e);
+    }
+    if (found) {
+        const std::string value = ValueOf(*found);
+        c.out << Field(id) << '\t' << Field(found->Tipo) << '\t'
+              << (Secret(id) && !value.empty() ? "***" : Field(value)) << '\n';
+    }
+    return Written(c);
+}
+
+int ParamSet(Context& c) {
+    std::vector<std::string> options;
+    const auto args = Positional(c.args, 3, {}, options);
+    const Options o(options, {});
+    std::string value = args[2];
+    if (value == "-") {
+        // Secrets come on standard input, never on the command line.
+        if (!std::getline(std::cin, value)) value.clear();
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+    }
+    try {
+        TParametrosBO::getInstancia().SaveParameter(args[0], args[1], nullptr, value);
+    } catch (const std::exception& e) {
+        return Failed(c, e);
+    }
+    return kOk;
+}
+
+}  // namespace
+
+void RegisterRecordCommands(std::vector<Command>& into) {
+    into.push_back({{"branches"}, "branches",
+                    "as filiais em ordem de código: CODEMPRESA<TAB>NOMEEMPRESA<TAB>FILIALATIVA<TAB>CGC<TAB>CIDADE<TAB>UF "
+                    "(cidade e UF vazias quando o cadastro não existe)",
+                    Branches});
+    into.push_back({{"user"}, "user USUARIO",
+                    "o cadastro do usuário, PROPRIEDADE<TAB>VALOR na ordem do cadastro; lógicos S/N, datas "
+                    "dd/mm/aaaa hh:mm:ss; senha e digitais como ***",
+                    User});
+    into.push_back({{"rights"}, "rights --user USUARIO",
+                    "os direitos do usuário no menu deste programa: ITEM<TAB>NOME<TAB>S|N por item, depois "
+                    "FORM<TAB>nome<TAB>nível na ordem da tabela de níveis",
+                    Rights});
+    into.push_back({{"param", "get"}, "param get [--branch NN] ID",
+                    "o parâmetro geral (ou da filial com --branch): ID<TAB>TIPO<TAB>VALOR; identificadores com SENHA "
+                    "ou TOKEN mostram ***",
+                    ParamGet});
+    into.push_back({{"param", "set"}, "param set ID TIPO VALOR",
+                    "grava o parâmetro geral como o sistema grava (S, C e B em maiúsculas; D dd/mm/aaaa); VALOR - lê "
+                    "o valor da primeira linha da entrada padrão",
+                    ParamSet});
+}
+
+}  // namespace cli

@@ -1,0 +1,146 @@
+#include "cli/Cli.h"
+#include "data/CaminhoIni.h"
+#include "data/FilialBO.h"
+#include "data/ParametrosBO.h"
+#include "data/UConexao.h"
+#include "db/Query.h"
+#include "login/UsuarioBO.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+class CliRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+        TConexao::getInstancia().ResetForTests();
+    }
+    void TearDown() override {
+        TParametrosBO::DestroyInstancia();
+        TConexao::getInstancia().ResetForTests();
+    }
+    struct Result { int status; std::string out, err; };
+    Result Run(std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.begin(), {"--dir", shop.Folder().string()});
+        std::ostringstream out, err;
+        std::istringstream in(input);
+        auto* previous = std::cin.rdbuf(in.rdbuf());
+        const int status = cli::Run(args, out, err);
+        std::cin.rdbuf(previous);
+        return {status, out.str(), err.str()};
+    }
+    void Exec(const std::string& sql) { TConexao::getInstancia().GetConnection().ExecuteUnparsed(sql); }
+    testsupport::TestDatabase shop;
+};
+
+TEST_F(CliRecords, BranchesAgreeWithTheBusinessObject) {
+    Exec("UPDATE FILIAIS SET CODCIDADE = '999999' WHERE CODEMPRESA = '03'");
+    const auto r = Run({"branches"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out,
+              "01\tLoja Centro - São José\tS\t12.345.678/0001-95\tSão José\tSC\n"
+              "02\tLoja Trindade - Florianópolis\tS\t12.345.678/0002-76\tFlorianópolis\tSC\n"
+              "03\tDepósito Palhoça\tS\t12.345.678/0003-57\t\tSC\n");
+    auto list = TFilialBO::getInstancia().ListBranchRecords("", "");
+    EXPECT_EQ(list->Count(), 3u);
+    EXPECT_FALSE((*list)[2].Cidade);
+
+    Exec("ALTER TABLE FILIAIS DROP CGC");
+    const auto failed = Run({"branches"});
+    EXPECT_EQ(failed.status, cli::kFailed);
+    EXPECT_EQ(failed.err.rfind("Falha ao buscar lista de filiais.\n", 0), 0u) << failed.err;
+    EXPECT_EQ(Run({"branches", "extra"}).status, cli::kUsage);
+}
+
+TEST_F(CliRecords, UserPrintsEveryPropertyAndHidesSecrets) {
+    Exec("UPDATE CADUSUA SET DIGITAL1 = 'modelo', VERSION = '2024-03-15 10:20:30' WHERE USUARIO = 'OPERADOR'");
+    const auto r = Run({"user", "operador"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> all;
+    for (std::string l; std::getline(lines, l);) all.push_back(l);
+    ASSERT_EQ(all.size(), TCadusua::Columns().size());
+    EXPECT_EQ(all.front(), "Usuario\tOPERADOR");
+    EXPECT_EQ(all[1], "Senha\t***");
+    const auto has = [&](const std::string& line) { return std::find(all.begin(), all.end(), line) != all.end(); };
+    EXPECT_TRUE(has("Nome\tJosé Conceição"));
+    EXPECT_TRUE(has("Percdescmax\t5"));
+    EXPECT_TRUE(has("Digital1\t***"));
+    EXPECT_TRUE(has("Digital2\t"));
+    EXPECT_TRUE(has("Version\t15/03/2024 10:20:30"));
+    EXPECT_TRUE(has("ImprimeRelOutrasFiliais\t1"));
+    EXPECT_TRUE(has("InformaTaxaJurosPrevenda\tS"));
+    EXPECT_TRUE(has("ExibeStatusBackupNow\tN"));
+    EXPECT_EQ(r.out.find("032032"), std::string::npos);
+    EXPECT_EQ(all.back(), "AlteraOperacaoPreVenda\t0");
+
+    const auto unknown = Run({"user", "ninguem"});
+    EXPECT_EQ(unknown.status, cli::kFailed);
+    EXPECT_EQ(unknown.err, "Usuário inválido.\n");
+    EXPECT_EQ(unknown.out, "");
+
+    Exec("ALTER TABLE CADUSUA DROP VERSION");
+    const auto failed = Run({"user", "MESTRE"});
+    EXPECT_EQ(failed.status, cli::kFailed);
+    EXPECT_EQ(failed.err, "Falha ao buscar dados do usuário \"MESTRE\".\nCampo VERSION não encontrado.\n");
+}
+
+TEST_F(CliRecords, RightsWalkTheProgramsMenu) {
+    auto r = Run({"rights", "--user", "operador"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out,
+              "ITEM\tConfig\tS\nITEM\tCons\tS\nITEM\tSair1\tS\n"
+              "FORM\tCONFIGURAçãO\t3\nFORM\tCONSULTA ITENS SINCRONIZADOS\t1\n");
+    r = Run({"rights", "--user", "MESTRE"});
+    EXPECT_EQ(r.out,
+              "ITEM\tConfig\tS\nITEM\tCons\tS\nITEM\tSair1\tS\n"
+              "FORM\tCONFIGURAçãO\t3\nFORM\tCONSULTA ITENS SINCRONIZADOS\t3\n");
+    Exec("INSERT INTO CADUSUA (USUARIO, NOME) VALUES ('SEMACESSO', 'Sem acesso')");
+    r = Run({"rights", "--user", "semacesso"});
+    EXPECT_EQ(r.out, "ITEM\tConfig\tN\nITEM\tCons\tN\nITEM\tSair1\tS\n");
+    r = Run({"rights", "--user", "ninguem"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err, "Usuário inválido.\n");
+    EXPECT_EQ(Run({"rights"}).status, cli::kUsage);
+
+    Exec("DROP TABLE ACESSOMODULO");
+    r = Run({"rights", "--user", "OPERADOR"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_NE(r.err.find("ACESSOMODULO"), std::string::npos) << r.err;
+}
+
+TEST_F(CliRecords, ParamGetAndSetThroughTheBusinessObject) {
+    auto r = Run({"param", "get", "ATUALIZANDO_BD"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out, "ATUALIZANDO_BD\tI\t0\n");
+    EXPECT_EQ(Run({"param", "get", "NAO_EXISTE"}).out, "NAO_EXISTE\t\t\n");
+    EXPECT_EQ(Run({"param", "get", "--branch", "01", "DATA_NT_2020.006_1.0"}).out,
+              "DATA_NT_2020.006_1.0\tD\t05/04/2021 00:00:00\n");
+    r = Run({"param", "get", "--branch", "02", "DATA_NT_2020.006_1.0"});
+    EXPECT_EQ(r.status, cli::kOk);
+    EXPECT_EQ(r.out, "");
+
+    EXPECT_EQ(Run({"param", "set", "teste", "s", "abc d'x"}).status, cli::kOk);
+    EXPECT_EQ(Run({"param", "get", "TESTE"}).out, "TESTE\tS\tABC D'X\n");
+    const TParaDiv saved = TParametrosBO::getInstancia().GetParameter("TESTE");
+    EXPECT_EQ(saved.CampoString, "ABC D'X");
+
+    // A secret from standard input, never shown back.
+    EXPECT_EQ(Run({"param", "set", "ZELHUBAPIDATAANALYTICS_TOKEN", "S", "-"}, "segredo\r\n").status, cli::kOk);
+    EXPECT_EQ(TParametrosBO::getInstancia().GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString, "SEGREDO");
+    EXPECT_EQ(Run({"param", "get", "ZELHUBAPIDATAANALYTICS_TOKEN"}).out, "ZELHUBAPIDATAANALYTICS_TOKEN\tS\t***\n");
+
+    r = Run({"param", "set", "DATA_X", "D", "31/02/2024"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_NE(r.err.find("31/02/2024"), std::string::npos) << r.err;
+    EXPECT_EQ(Run({"param", "get", "DATA_X"}).out, "DATA_X\t\t\n");
+    EXPECT_EQ(Run({"param", "set", "DATA_X", "d", "29/02/2024 08:30"}).status, cli::kOk);
+    EXPECT_EQ(Run({"param", "get", "DATA_X"}).out, "DATA_X\tD\t29/02/2024 08:30:00\n");
+    EXPECT_EQ(Run({"param", "set", "A", "S"}).status, cli::kUsage);
+}
+
+}  // namespace
