@@ -168,7 +168,11 @@ TEST(CliShopData, AccentedFolderThroughAServerWithThePasswordOnStandardInput) {
     std::string cmdline;
     auto r = RunProgram({"--dir", dir, "caminho", "set", "--database", path, "--user", "SYSDBA", "--password", "-"},
                         server->SysdbaPassword() + "\n", {}, [&](pid_t pid) {
-                            cmdline = ReadAll("/proc/" + std::to_string(pid) + "/cmdline");
+                            // Just after the exec the arguments may not be in place yet.
+                            for (int i = 0; i < 100 && cmdline.empty(); ++i) {
+                                cmdline = ReadAll("/proc/" + std::to_string(pid) + "/cmdline");
+                                if (cmdline.empty()) usleep(10000);
+                            }
                         });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(cmdline.find("--password"), std::string::npos) << "the process list was not read";
