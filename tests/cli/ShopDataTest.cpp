@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -350,6 +351,25 @@ TEST_F(CliConfigured, WriteErrorsOnStandardOutputFail) {
         EXPECT_EQ(r.status, 1) << args.back();
         EXPECT_NE(r.err.find("Não foi possível gravar a saída do comando: não há espaço livre no dispositivo."),
                   std::string::npos) << r.err;
+    }
+    // A reader that stopped early is not a failure.
+    {
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        ::close(p[0]);
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
+        std::ostringstream quiet;
+        std::istringstream none;
+        int status = -1;
+        {
+            cli::FileOutput buffer(p[1]);
+            std::ostream out(&buffer);
+            status = cli::Run({"--help"}, none, out, quiet);
+        }
+        std::signal(SIGPIPE, previous);
+        ::close(p[1]);
+        EXPECT_EQ(status, cli::kOk);
+        EXPECT_EQ(quiet.str(), "");
     }
     // In the process too: a stream whose writes fail.
     std::ostringstream err;
