@@ -8,8 +8,15 @@
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <ibase.h>
+#include <iostream>
+#include <istream>
 #include <ostream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -42,13 +49,108 @@ private:
     std::ostream& err_;
 };
 
+// Why a command that needs an error's remedy gets one: the engine's "Column unknown" on a
+// database whose upgrade stopped half-way says nothing to the user.
+bool MissingStructure(const std::exception& e) {
+    const auto* engine = dynamic_cast<const db::DbError*>(&e);
+    return engine && (engine->GdsCode() == isc_dsql_field_err || engine->GdsCode() == isc_dsql_relation_err);
+}
+
+const char* ErrnoText(int error) {
+    switch (error) {
+        case ENOSPC: return "não há espaço livre no dispositivo";
+        case EIO: return "erro de entrada e saída";
+        case EBADF: return "a saída padrão está fechada";
+        case EFBIG: return "arquivo grande demais";
+        case EDQUOT: return "cota de disco esgotada";
+        default: return std::strerror(error);
+    }
+}
+
+// The output of every command is flushed and checked here.
+int CheckOutput(std::ostream& out, std::ostream& err, int status) {
+    out.flush();
+    if (out) return status;
+    int reason = 0;
+    if (const auto* file = dynamic_cast<const FileOutput*>(out.rdbuf())) reason = file->Error();
+    // A reader that stopped early (| head) has all it wanted: not a failure.
+    if (reason == EPIPE) return status;
+    err << "Não foi possível gravar a saída do comando";
+    if (reason) err << ": " << ErrnoText(reason);
+    err << "." << std::endl;
+    return kFailed;
+}
+
 }  // namespace
 
+bool FileOutput::Drain() {
+    const char* p = pbase();
+    while (p < pptr()) {
+        const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (!error_) error_ = errno;
+            setp(buffer_, buffer_ + sizeof buffer_);
+            return false;
+        }
+        p += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return true;
+}
+
+FileOutput::int_type FileOutput::overflow(int_type c) {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int FileOutput::sync() { return Drain() ? 0 : -1; }
+
+std::string SecretValue(Context& c, const std::string& value) {
+    if (value != "-") return value;
+    std::string line;
+    if (!std::getline(c.in, line) && line.empty())
+        throw std::runtime_error("Nenhuma senha foi lida da entrada padrão.");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::optional<std::string> PromptSecret(Context& c, const std::string& prompt) {
+    if (&c.in != &std::cin || ::isatty(STDIN_FILENO) != 1) return std::nullopt;
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    struct Restore {
+        const termios& t;
+        ~Restore() { ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t); }
+    } restore{saved};
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    c.err << prompt << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line)) throw std::runtime_error("Nenhuma senha foi informada.");
+    return line;
+}
+
 MainDatabase::MainDatabase() : connection_(std::make_unique<db::Connection>()) {
-    if (!CaminhoIni::Exists())
-        throw std::runtime_error("Arquivo caminho.ini não encontrado em " +
-                                 CaminhoIni::FilePath().parent_path().string() +
-                                 ". Use o comando caminho set.");
+    const std::string folder = CaminhoIni::FilePath().parent_path().string();
+    switch (CaminhoIni::State()) {
+        case CaminhoIni::FileState::Missing:
+            throw std::runtime_error("Arquivo caminho.ini não encontrado em " + folder + ". Use o comando caminho set.");
+        case CaminhoIni::FileState::NotAFile:
+            throw std::runtime_error("Em " + folder + ", caminho.ini é uma pasta, não um arquivo. Remova ou renomeie "
+                                     "a pasta e use o comando caminho set.");
+        case CaminhoIni::FileState::File: break;
+    }
+    if (CaminhoIni::Read().caminho.empty())
+        throw std::runtime_error("O arquivo " + CaminhoIni::FilePath().string() +
+                                 " não informa o caminho do banco de dados (CAMINHO na seção DATABASEESTOQUE). "
+                                 "Use o comando caminho set.");
     try {
         connection_->Open(CaminhoIni::ConnectionSettings());
     } catch (const std::exception& e) {
@@ -99,7 +201,9 @@ std::string Options::Value(const std::string& name) const {
     return {};
 }
 
-int Run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& argsIn, std::istream& in, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = argsIn;
     // Common options before the command.
     while (!args.empty() && args.front().rfind("--", 0) == 0) {
@@ -152,7 +256,7 @@ int Run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream&
         return kUsage;
     }
     Context ctx{std::vector<std::string>(args.begin() + static_cast<long>(found->words.size()), args.end()),
-                out, err, Outcome([&err](const Notice& n) { PrintMessage(err, n.text); })};
+                out, err, in, Outcome([&err](const Notice& n) { PrintMessage(err, n.text); })};
     if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
         out << "uso: " << kProgram << " " << found->synopsis << "\n" << found->help << "\n";
         return kOk;
@@ -169,8 +273,21 @@ int Run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream&
         return kUsage;
     } catch (const std::exception& e) {
         err << e.what() << "\n";
+        if (MissingStructure(e) && found->words.front() != "upgrade")
+            err << "A estrutura do banco de dados está incompleta: a atualização pode ter sido interrompida. "
+                   "Execute a atualização abrindo a Configuração ou com o comando quorvel-integ-cli upgrade.\n";
         return kFailed;
     }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    return CheckOutput(out, err, RunCommand(args, in, out, err));
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return Run(args, std::cin, out, err);
 }
 
 }  // namespace cli

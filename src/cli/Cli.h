@@ -6,7 +6,9 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,16 @@ struct Context {
     std::vector<std::string> args;  // the command's own arguments (after the command words)
     std::ostream& out;              // data for scripts: UTF-8, TAB-separated, no header
     std::ostream& err;              // the console's Portuguese messages
+    std::istream& in;               // standard input: secrets given as "-"
     Outcome outcome;                // what the operations report, printed on `err` as it comes
     int Finish() const;             // the exit status the outcome gives
 };
+
+// A secret option's value: "-" reads the first line of standard input (throws a Portuguese
+// message when there is none); anything else is the value itself.
+std::string SecretValue(Context& c, const std::string& value);
+// Asks for a secret without echo when standard input is the terminal; nothing otherwise.
+std::optional<std::string> PromptSecret(Context& c, const std::string& prompt);
 
 struct Command {
     std::vector<std::string> words;  // e.g. {"caminho", "set"}
@@ -39,8 +48,32 @@ struct Command {
 // The commands; each subsystem adds its own to this list.
 std::vector<Command>& Commands();
 
-// Runs the program with its arguments (argv[0] excluded).
+// Runs the program with its arguments (argv[0] excluded). Whatever the command, the output is
+// flushed and checked: a failed write is a failure with a message.
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// The same, reading standard input from std::cin.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Standard output of the program: written straight to the descriptor, remembering why a write
+// failed so the message can say it (a full disk, a closed pipe).
+class FileOutput : public std::streambuf {
+public:
+    explicit FileOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+    ~FileOutput() override { sync(); }
+    FileOutput(const FileOutput&) = delete;
+    FileOutput& operator=(const FileOutput&) = delete;
+    int Error() const { return error_; }  // errno of the first failed write, 0 when none
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+private:
+    bool Drain();
+    int fd_;
+    int error_ = 0;
+    char buffer_[8192];
+};
 
 // Option parsing shared by the commands: "--name value" or "--name=value".
 class Options {

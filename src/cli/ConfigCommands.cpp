@@ -6,6 +6,7 @@
 #include "integration/ConfiguracaoSettings.h"
 #include "integration/StructureUpgrade.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <regex>
@@ -94,7 +95,18 @@ int ConfigSet(Context& c) {
         changes.emplace_back(key, value);
     }
     if (changes.empty()) throw UsageError("informe ao menos um CHAVE=VALOR");
+    // A secret given as "-" comes from standard input, which has one first line to give.
+    const auto fromInput = std::count_if(changes.begin(), changes.end(), [](const auto& ch) {
+        return ch.first->kind == Kind::Secret && ch.second == "-";
+    });
+    if (fromInput > 1) throw UsageError("apenas uma senha pode ser lida da entrada padrão (CHAVE=-)");
+    for (auto& [key, value] : changes)
+        if (key->kind == Kind::Secret) value = SecretValue(c, value);
     for (auto& [key, value] : changes) {
+        if (auto refused = ConfiguracaoRules::ValidateOneLine(key->name, value)) {
+            c.err << refused->message << "\n";
+            return kFailed;
+        }
         if (key->kind == Kind::Digits && DigitsOnly(value) != value) {
             c.err << "O campo " << key->name << " aceita apenas números.\n";
             return kFailed;
@@ -118,8 +130,15 @@ int ConfigSet(Context& c) {
     db::Query command(conn);
     // As opening the configuration window does.
     StructureUpgrade(toolkit, conn, command, c.outcome).UpdateStructures();
+    if (c.outcome.Failed()) return kFailed;  // the window would not open either
     ConfiguracaoSettings s = ConfiguracaoSettings::Load(conn);
     for (const auto& [key, value] : changes) {
+        // The window shows the ECF machine only in web-service mode; elsewhere it is never saved.
+        if (std::string(key->name) == "cbbNumeroMaquina" && !s.webServiceMode) {
+            c.err << "O campo cbbNumeroMaquina (Código da máquina do ECF) só se aplica no modo web service, "
+                     "que este banco de dados não usa.\n";
+            return kFailed;
+        }
         if (key->kind == Kind::Flag) key->flag(s) = value == "S";
         else key->text(s) = value;
     }
@@ -144,7 +163,8 @@ void RegisterConfigCommands(std::vector<Command>& into) {
     into.push_back({{"config", "set"}, "config set CHAVE=VALOR ...",
                     "altera e grava configurações com as mesmas verificações do OK da janela (tudo ou nada); "
                     "CHAVE é o nome do campo na janela (MskIntervalo=01:30, CodFilial=1, edtPortaEmail=587), "
-                    "caixas de seleção recebem S ou N",
+                    "caixas de seleção recebem S ou N; nas senhas (edtSenhaEmail, SenhaProxy) o valor - lê "
+                    "a senha da primeira linha da entrada padrão, sem expô-la na lista de processos",
                     ConfigSet});
 }
 

@@ -1,8 +1,16 @@
 #include "cli/Cli.h"
 
+#include <csignal>
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return cli::Run(args, std::cout, std::cerr);
+    // A reader that closes early (| head) ends the output, not the command: the write fails
+    // with EPIPE, which the output check takes as the reader's choice.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Written straight to the descriptor, so a failed write is seen and explained.
+    cli::FileOutput buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+    return cli::Run(args, std::cin, out, std::cerr);
 }

@@ -5,12 +5,27 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
 
+#include <cctype>
+#include <stdexcept>
+
 std::filesystem::path CaminhoIni::FilePath() {
     return platform::FileInFolder(platform::ProgramFolder(), kFileName);
 }
 
 bool CaminhoIni::Exists() {
     return platform::FindFileNoCase(platform::ProgramFolder(), kFileName).has_value();
+}
+
+CaminhoIni::FileState CaminhoIni::State() {
+    if (Exists()) return FileState::File;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(platform::ProgramFolder(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name == kFileName) return FileState::NotAFile;
+    }
+    return FileState::Missing;
 }
 
 CaminhoIniValues CaminhoIni::Read() {
@@ -22,6 +37,8 @@ CaminhoIniValues CaminhoIni::Read() {
 
 db::ConnectionSettings CaminhoIni::ConnectionSettings() {
     const CaminhoIniValues v = Read();
+    // Without it the engine would be asked for a file with no name and answer with an I/O error.
+    if (v.caminho.empty()) throw std::runtime_error(kNoCaminho);
     db::ConnectionSettings s;
     s.database = v.caminho;
     s.user = v.usuario;
@@ -42,17 +59,35 @@ std::size_t CharCount(const std::string& utf8) {
 }
 }  // namespace
 
-CaminhoIni::SaveResult CaminhoIni::Save(const std::string& caminho, const std::string& usuario,
-                                        const std::string& senha) {
+std::optional<CaminhoIni::SaveResult> CaminhoIni::CheckValues(const std::string& caminho, const std::string& usuario,
+                                                              const std::string& senha) {
     using Field = SaveResult::Field;
-    if (caminho.empty()) return {false, Field::Caminho, "Informe o caminho da base de dados."};
-    if (usuario.empty()) return {false, Field::Usuario, "Informe o nome do usuário."};
+    if (caminho.empty()) return SaveResult{false, Field::Caminho, "Informe o caminho da base de dados."};
+    if (usuario.empty()) return SaveResult{false, Field::Usuario, "Informe o nome do usuário."};
+    // A line break would add lines of its own to the file.
+    if (platform::ControlCharacterPosition(caminho))
+        return SaveResult{false, Field::Caminho,
+                "O caminho da base de dados não pode conter quebras de linha nem outros caracteres de controle."};
+    if (platform::ControlCharacterPosition(usuario))
+        return SaveResult{false, Field::Usuario,
+                "O nome do usuário não pode conter quebras de linha nem outros caracteres de controle."};
+    if (platform::ControlCharacterPosition(senha))
+        return SaveResult{false, Field::Senha, "A senha não pode conter quebras de linha nem outros caracteres de controle."};
     // The window's edits take at most 20 characters; the command line gets the same limit.
     if (CharCount(usuario) > kMaxCredentialLength)
-        return {false, Field::Usuario, "O nome do usuário pode ter no máximo 20 caracteres."};
+        return SaveResult{false, Field::Usuario, "O nome do usuário pode ter no máximo 20 caracteres."};
     if (CharCount(senha) > kMaxCredentialLength)
-        return {false, Field::Senha, "A senha pode ter no máximo 20 caracteres."};
+        return SaveResult{false, Field::Senha, "A senha pode ter no máximo 20 caracteres."};
+    return std::nullopt;
+}
+
+CaminhoIni::SaveResult CaminhoIni::Save(const std::string& caminho, const std::string& usuario,
+                                        const std::string& senha) {
+    if (auto refused = CheckValues(caminho, usuario, senha)) return *refused;
+    using Field = SaveResult::Field;
     try {
+        if (State() == FileState::NotAFile)
+            throw std::runtime_error(FilePath().string() + " é uma pasta, não um arquivo.");
         platform::IniFile ini(FilePath());
         ini.WriteString(kSection, "CAMINHO", caminho);
         ini.WriteString(kSection, "USUARIO", EncipherText(usuario, kCredentialPad));

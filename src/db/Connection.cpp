@@ -4,13 +4,33 @@
 #include "db/Query.h"
 #include "platform/TextCodec.h"
 
+#include <clocale>
+#include <cstring>
 #include <ibase.h>
+#include <langinfo.h>
 #include <vector>
 
 namespace db::fb {
 
+namespace {
+// The client and the embedded engine convert file names and credentials between UTF-8 and the
+// process's character set. Under the C locale (services, CI, a bare shell) that set is ASCII,
+// "São João" cannot pass and the attach fails with a transliteration error; the program's text
+// is UTF-8, so the process's character classification becomes UTF-8 before the first call.
+void UseUtf8WhenAscii() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || (std::strcmp(codeset, "ANSI_X3.4-1968") != 0 && std::strcmp(codeset, "ASCII") != 0))
+        return;
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (std::setlocale(LC_CTYPE, name)) return;
+}
+}  // namespace
+
 Firebird::IMaster* Master() {
-    static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    static Firebird::IMaster* master = [] {
+        UseUtf8WhenAscii();
+        return Firebird::fb_get_master_interface();
+    }();
     return master;
 }
 
@@ -47,8 +67,12 @@ namespace {
 IXpbBuilder* BuildDpb(ThrowStatusWrapper* st, const ConnectionSettings& s, bool create,
                       int pageSize) {
     IXpbBuilder* dpb = fb::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(st, isc_dpb_user_name, fb::ToWire(s.user).c_str());
-    dpb->insertString(st, isc_dpb_password, fb::ToWire(s.password).c_str());
+    // Without this tag the engine reads the file name and the user and password in the
+    // process's system character set, which under a C locale cannot hold "São João": with it
+    // they are all UTF-8, the program's own text, embedded and through a server alike.
+    dpb->insertTag(st, isc_dpb_utf8_filename);
+    dpb->insertString(st, isc_dpb_user_name, s.user.c_str());
+    dpb->insertString(st, isc_dpb_password, s.password.c_str());
     dpb->insertString(st, isc_dpb_lc_ctype, s.charset.c_str());
     dpb->insertInt(st, isc_dpb_sql_dialect, s.dialect);
     if (create) {
@@ -101,7 +125,7 @@ void Connection::Open(const ConnectionSettings& settings) {
         impl_->attachment = fb::Call([&](ThrowStatusWrapper* st) {
             IXpbBuilder* dpb = BuildDpb(st, settings, false, 0);
             IAttachment* att = impl_->provider->attachDatabase(
-                st, fb::ToWire(settings.database).c_str(), dpb->getBufferLength(st),
+                st, settings.database.c_str(), dpb->getBufferLength(st),
                 dpb->getBuffer(st));
             dpb->dispose();
             return att;
@@ -146,7 +170,7 @@ void Connection::CreateDatabase(const ConnectionSettings& settings, int pageSize
     try {
         fb::Call([&](ThrowStatusWrapper* st) {
             IXpbBuilder* dpb = BuildDpb(st, settings, true, pageSize);
-            IAttachment* att = provider->createDatabase(st, fb::ToWire(settings.database).c_str(),
+            IAttachment* att = provider->createDatabase(st, settings.database.c_str(),
                                                         dpb->getBufferLength(st),
                                                         dpb->getBuffer(st));
             dpb->dispose();

@@ -8,11 +8,13 @@
 #include "db/Transaction.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 #include "util/TFuncoes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fmt/format.h>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,9 +37,66 @@ int DigitsValue(const std::string& s) {
     return d.empty() ? 0 : std::stoi(d.substr(0, 9));
 }
 
+// What Load reads; an upgrade interrupted half-way leaves some of it missing.
+void RequireColumns(db::Connection& c, const char* table, std::initializer_list<const char*> columns) {
+    db::Query q(c);
+    q.SetSql("Select Trim(RDB$FIELD_NAME) As NOME From RDB$RELATION_FIELDS Where RDB$RELATION_NAME = :TABELA");
+    q.ParamByName("TABELA").SetString(table);
+    q.Open();
+    std::vector<std::string> present;
+    for (; !q.Eof(); q.Next()) present.push_back(q.FieldByName("NOME").AsString());
+    auto upgrade = [](const std::string& missing) {
+        return std::runtime_error("A atualização da estrutura do banco de dados não foi concluída: falta " +
+                                  missing +
+                                  ". Execute a atualização abrindo a Configuração ou com o comando "
+                                  "quorvel-integ-cli upgrade.");
+    };
+    if (present.empty()) throw upgrade(std::string("a tabela ") + table);
+    for (const char* column : columns)
+        if (std::find(present.begin(), present.end(), column) == present.end())
+            throw upgrade(std::string("a coluna ") + column + " da tabela " + table);
+}
+
+struct OneLineField {
+    const char* control;
+    const char* label;
+    int tab;
+    std::string ConfiguracaoSettings::*value;
+};
+
+const OneLineField kOneLineFields[] = {
+    {"MskIntervalo", "Intervalo de tempo para a sincronização", ConfiguracaoRules::kTabConfiguracao,
+     &ConfiguracaoSettings::intervalo},
+    {"CodFilial", "Código da filial", ConfiguracaoRules::kTabConfiguracao, &ConfiguracaoSettings::codFilial},
+    {"edtItens", "Número de itens a serem sincronizados por vez", ConfiguracaoRules::kTabConfiguracao,
+     &ConfiguracaoSettings::itens},
+    {"edtDias", "Número de dias de permanência", ConfiguracaoRules::kTabConfiguracao, &ConfiguracaoSettings::dias},
+    {"cbbNumeroMaquina", "Código da máquina do ECF", ConfiguracaoRules::kTabConfiguracao,
+     &ConfiguracaoSettings::maquinaEcf},
+    {"IPProxy", "I.P. do proxy", ConfiguracaoRules::kTabConexaoWeb, &ConfiguracaoSettings::ipProxy},
+    {"UsuarioProxy", "Usuário do proxy", ConfiguracaoRules::kTabConexaoWeb, &ConfiguracaoSettings::usuarioProxy},
+    {"SenhaProxy", "Senha do proxy", ConfiguracaoRules::kTabConexaoWeb, &ConfiguracaoSettings::senhaProxy},
+    {"WsdlServ", "WSDL", ConfiguracaoRules::kTabConexaoWeb, &ConfiguracaoSettings::wsdl},
+    {"edtDestinatario", "Emails Cliente", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::destinatarios},
+    {"edtRemetente", "Email do remetente", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::remetente},
+    {"edtSMTP", "Servidor SMTP", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::smtp},
+    {"edtPortaEmail", "Porta", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::porta},
+    {"edtUsuarioEmail", "Usuário de e-mail", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::usuarioEmail},
+    {"edtSenhaEmail", "Senha de e-mail", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::senhaEmail},
+    {"edtEmailSuporte", "Email do Suporte", ConfiguracaoRules::kTabEnvioEmail, &ConfiguracaoSettings::emailSuporte},
+};
+
 }  // namespace
 
 ConfiguracaoSettings ConfiguracaoSettings::Load(db::Connection& c) {
+    RequireColumns(c, "PARAWEB",
+                   {"UTILIZAINTEGWEBSERVICE", "INTERVALOTMPSINC", "CODEMPRESALOCAL", "NROREGSINC",
+                    "NRODIASPERMANINF", "EMAILERROCLIENTE", "EMAILERRO", "ENVIAEMAILSUPORTE", "REMETENTE",
+                    "USUARIOEMAIL", "HOSTEMAIL", "PORTAEMAIL", "SENHAEMAIL", "USASSL", "DATAHORAENVIOEMAILERRO",
+                    "MAQUINAECF"});
+    RequireColumns(c, "PARAOFFLINE",
+                   {"WSDLSERV", "SERVICOSERV", "PORTASERV", "IPPROXY", "USUARIOPROXY", "SENHAPROXY",
+                    "INTEGESTOQUEFILIALLOCAL"});
     ConfiguracaoSettings s;
     db::Query q(c);
     q.SetSql(" Select * From ParaWeb ");
@@ -103,6 +162,23 @@ std::optional<Refusal> ConfiguracaoRules::ValidateEcfMachine(const ConfiguracaoS
     return std::nullopt;
 }
 
+std::optional<Refusal> ConfiguracaoRules::ValidateOneLine(const std::string& control, const std::string& value) {
+    if (platform::ControlCharacterPosition(value) == 0) return std::nullopt;
+    for (const auto& f : kOneLineFields)
+        if (control == f.control)
+            return Refusal{std::string("O campo \"") + f.label +
+                               "\" não pode conter quebras de linha nem outros caracteres de controle.",
+                           f.control, Refusal::Kind::Warning, f.tab};
+    return Refusal{"O campo " + control + " não pode conter quebras de linha nem outros caracteres de controle.",
+                   control, Refusal::Kind::Warning, -1};
+}
+
+std::optional<Refusal> ConfiguracaoRules::ValidateOneLine(const ConfiguracaoSettings& s) {
+    for (const auto& f : kOneLineFields)
+        if (auto r = ValidateOneLine(f.control, s.*f.value)) return r;
+    return std::nullopt;
+}
+
 std::optional<Refusal> ConfiguracaoRules::ValidateSettings(const ConfiguracaoSettings& s) {
     auto box = [](const char* message, const char* control, int tab = -1) {
         return Refusal{message, control, Refusal::Kind::InformationBox, tab};
@@ -163,10 +239,20 @@ std::optional<Refusal> ConfiguracaoRules::ValidateMailPassword(const Configuraca
 }
 
 std::optional<Refusal> ConfiguracaoRules::ValidateMailPort(const ConfiguracaoSettings& s) {
-    if (TrimText(s.destinatarios).empty()) return std::nullopt;
-    if (s.porta.empty()) return Warn("Porta para envio de e-mail não pode ficar em branco.", "edtPortaEmail");
-    if (DigitsOnly(s.porta) != s.porta || s.porta.size() > 9)
-        return Warn("Porta para envio de e-mail é inválida. Informe apenas números.", "edtPortaEmail");
+    const bool needed = !TrimText(s.destinatarios).empty();
+    if (needed) {
+        if (s.porta.empty()) return Warn("Porta para envio de e-mail não pode ficar em branco.", "edtPortaEmail");
+        if (DigitsOnly(s.porta) != s.porta || s.porta.size() > 9)
+            return Warn("Porta para envio de e-mail é inválida. Informe apenas números.", "edtPortaEmail");
+    }
+    // No server listens on port 0 or above 65535; 0 is only what an unused, empty port is
+    // stored as.
+    const std::string digits = DigitsOnly(s.porta);
+    const std::size_t first = digits.find_first_not_of('0');
+    const std::string significant = first == std::string::npos ? std::string() : digits.substr(first);
+    const bool tooBig = significant.size() > 5 || (!significant.empty() && std::stol(significant) > 65535);
+    if (tooBig || (needed && significant.empty()))
+        return Warn("Porta para envio de e-mail é inválida. Informe um número de 1 a 65535.", "edtPortaEmail");
     return std::nullopt;
 }
 
@@ -184,6 +270,7 @@ std::string ConfiguracaoRules::TestMailSupportAddress(const ConfiguracaoSettings
 std::optional<Refusal> ConfiguracaoRules::ValidateTestMail(const ConfiguracaoSettings& s) {
     const bool clients = !TrimText(s.destinatarios).empty();
     const bool support = !TestMailSupportAddress(s).empty();
+    if (auto r = ValidateOneLine(s)) return r;
     if (!clients && !support) return Refusal{"Nenhum email informado para teste.", "", Refusal::Kind::Warning, -1};
     if (clients)
         for (auto check : {ValidateClientAddresses, ValidateSender, ValidateSmtpHost, ValidateMailUser,
@@ -195,6 +282,7 @@ std::optional<Refusal> ConfiguracaoRules::ValidateTestMail(const ConfiguracaoSet
 
 std::optional<Refusal> ConfiguracaoRules::ValidateAll(db::Connection& c, ConfiguracaoSettings& s,
                                                       TRotinasComunsConfiguracao& toolkit) {
+    if (auto r = ValidateOneLine(s)) return r;
     if (auto r = ValidateBranch(c, s.codFilial)) return r;
     if (auto r = ValidateEcfMachine(s)) return r;
     if (auto r = ValidateSettings(s)) return r;

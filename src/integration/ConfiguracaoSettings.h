@@ -38,6 +38,7 @@ struct ConfiguracaoSettings {
     std::string servicoServ, portaServ;  // kept from PARAOFFLINE
     std::string ultimoEnvio;             // DATAHORAENVIOEMAILERRO as text, empty when none
 
+    // Throws naming the missing table or column when the structure upgrade did not finish.
     static ConfiguracaoSettings Load(db::Connection& connection);
 };
 
@@ -60,6 +61,10 @@ public:
     // The branch code becomes two digits; refused when no branch has it. Empty is accepted.
     static std::optional<Refusal> ValidateBranch(db::Connection& connection, std::string& code);
     static std::optional<Refusal> ValidateEcfMachine(const ConfiguracaoSettings& s);
+    // Every field is one line: a control character (a line break, a tab) is refused naming the
+    // field. The second form checks one value given by its control name.
+    static std::optional<Refusal> ValidateOneLine(const ConfiguracaoSettings& s);
+    static std::optional<Refusal> ValidateOneLine(const std::string& control, const std::string& value);
     // The interval and WSDL checks, then every mail check.
     static std::optional<Refusal> ValidateSettings(const ConfiguracaoSettings& s);
     static std::optional<Refusal> ValidateClientAddresses(const ConfiguracaoSettings& s);
@@ -74,7 +79,7 @@ public:
     static std::optional<Refusal> ValidateTestMail(const ConfiguracaoSettings& s);
     // The support address the test mails to: only when its box is ticked.
     static std::string TestMailSupportAddress(const ConfiguracaoSettings& s);
-    // Every check OK runs, in its order.
+    // Every check OK runs, in its order (one-line values first).
     static std::optional<Refusal> ValidateAll(db::Connection& connection, ConfiguracaoSettings& s,
                                               TRotinasComunsConfiguracao& toolkit);
 

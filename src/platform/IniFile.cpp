@@ -39,7 +39,12 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-    // Checked before touching the file so a bad character never half-writes it.
+    // Checked before touching the file so a bad character never half-writes it; a line break
+    // would add lines of its own to the file.
+    for (const std::string* text : {&section, &key, &value})
+        if (ControlCharacterPosition(*text) != 0)
+            throw std::runtime_error("O valor de " + key + " não pode conter quebras de linha nem outros "
+                                     "caracteres de controle.");
     (void)Utf8ToWin1252(value);
     if (impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0)
         throw std::runtime_error("Não foi possível gravar a chave " + key + ".");

@@ -98,4 +98,17 @@ std::string Win1252ToUtf8(std::string_view s) {
     return out;
 }
 
+std::size_t ControlCharacterPosition(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) return i + 1;
+        // U+0080..U+009F (NEL among them) are C2 80..C2 9F in UTF-8.
+        if (c == 0xC2 && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return i + 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace platform

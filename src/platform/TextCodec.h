@@ -23,6 +23,10 @@ std::size_t InvalidUtf8Position(std::string_view utf8);
 // has no place there.
 std::optional<std::string> Utf8ToCharset(std::string_view utf8, const char* charset);
 
+// One-based byte position of the first control character (C0, DEL or C1: line breaks, tabs and
+// the like); 0 when there is none. Values of ini files and one-line settings never hold one.
+std::size_t ControlCharacterPosition(std::string_view utf8);
+
 // Total: every byte has a meaning (the five unassigned bytes map to the C1 code points).
 std::string Win1252ToUtf8(std::string_view win1252);
 

@@ -163,6 +163,9 @@ std::optional<FirebirdServer> FirebirdServer::Start(std::string* why) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         SetEnvironment(env);
+        // The server reads database names through its own locale: a UTF-8 one opens paths
+        // with accents whatever the caller's locale is.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         const std::string p = std::to_string(port);
         ::execl(kServer, kServer, "-p", p.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
