@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/StopSignals.h"
 
 #include "db/DbError.h"
 #include "data/CaminhoIni.h"
@@ -157,6 +158,7 @@ MainDatabase::MainDatabase() : connection_(std::make_unique<db::Connection>()) {
         db::ThrowWrapped(e, std::string("Impossível conectar ao banco de dados pelo seguinte motivo: \n") +
                                  e.what());
     }
+    WatchStopSignals();  // the engine has put its own handlers in place by now
     SetMainConnection(connection_.get());
 }
 
@@ -266,12 +268,20 @@ int RunCommand(const std::vector<std::string>& argsIn, std::istream& in, std::os
         std::shared_ptr<IDialogBackend> p;
         ~Restore() { TMessageUtil::Install(p); }
     } restore{previous};
+    // A stop asked for by a signal ends the work through the engine's error; the user is told
+    // why instead of the engine's text.
+    const auto stopped = [&] {
+        err << StopMessage() << "\n";
+        return kFailed;
+    };
     try {
-        return found->run(ctx);
+        const int status = found->run(ctx);
+        return StopSignal() ? stopped() : status;
     } catch (const UsageError& e) {
         err << e.what() << "\nuso: " << kProgram << " " << found->synopsis << "\n";
         return kUsage;
     } catch (const std::exception& e) {
+        if (StopSignal()) return stopped();
         err << e.what() << "\n";
         if (MissingStructure(e) && found->words.front() != "upgrade")
             err << "A estrutura do banco de dados está incompleta: a atualização pode ter sido interrompida. "

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/StopSignals.h"
 
 #include <csignal>
 #include <iostream>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     // A reader that closes early (| head) ends the output, not the command: the write fails
     // with EPIPE, which the output check takes as the reader's choice.
     std::signal(SIGPIPE, SIG_IGN);
+    cli::EnableStopSignals();
     // Written straight to the descriptor, so a failed write is seen and explained.
     cli::FileOutput buffer(STDOUT_FILENO);
     std::ostream out(&buffer);

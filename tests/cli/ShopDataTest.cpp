@@ -240,6 +240,30 @@ TEST(CliShopData, PasswordFromStandardInput) {
     EXPECT_EQ(CaminhoIni::Read().senha, "");
 }
 
+TEST(CliShopData, ATerminationSignalStopsTheCaptureWithAMessageAndNoHalfCapturedTable) {
+    testsupport::TestDatabase shop;
+    const std::string dir = shop.Folder().string();
+    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    // Capturing every table takes seconds; the signal comes in the middle of it.
+    const Spawned r = RunProgram({"--dir", dir, "capture", "--all"}, {}, {}, [](pid_t pid) {
+        ::usleep(2500 * 1000);
+        ::kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Operação interrompida a pedido"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("shutdown"), std::string::npos) << r.err;  // not the engine's English text
+
+    db::Connection c;
+    c.Open(shop.Settings());
+    db::Query q(c);
+    // Tables with some but not all of their three capture triggers.
+    q.SetSql("SELECT COUNT(*) FROM (SELECT RDB$RELATION_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+             "IN (TRIM(RDB$RELATION_NAME) || '_INC', TRIM(RDB$RELATION_NAME) || '_ALT', TRIM(RDB$RELATION_NAME) || '_EXC') "
+             "GROUP BY RDB$RELATION_NAME HAVING COUNT(*) <> 3)");
+    q.Open();
+    EXPECT_EQ(q.FieldAt(0).AsInteger(), 0);
+}
+
 TEST(CliShopData, ControlCharactersAreRefusedAndNothingIsWritten) {
     testsupport::TestDatabase shop;
     const std::string dir = shop.Folder().string();
