@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -119,21 +120,7 @@ fs::path CopyIntoAccentedFolder(const testsupport::TestDatabase& shop) {
     return dir / "loja.fdb";
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 TEST(CliShopData, AccentedFolderAndUserEmbeddedUnderTheCLocale) {
     testsupport::TestDatabase shop;

@@ -2,6 +2,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "tests/support/FirebirdServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -40,21 +41,7 @@ TEST(AccentedNames, EmbeddedPathAndUser) {
 
 // The server maps the UTF-8 name to its own file system through its locale: one started under
 // the C locale cannot open "São João" whatever the client sends, so this one gets a UTF-8 locale.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 TEST(AccentedNames, ServerPath) {
     std::string why;
