@@ -527,10 +527,18 @@ void TRotinasComunsConfiguracao::CreateCaptureStructures(db::Connection& c, db::
     // of a column's type costs the table one of its limited format versions.
     if (ObjectExists(c, "TABELA", kColumn, "TABINTE") && FieldDomain("TABINTE", "TABELA", "VARCHAR30") != "VARCHAR30")
         ExecuteCommand(c, query, "ALTER TABLE TABINTE ALTER COLUMN TABELA TYPE VARCHAR30");
-    if (!ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM"))
-        ExecuteCommand(c, query, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
+    const bool hadSwitch = ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM");
+    if (!hadSwitch) ExecuteCommand(c, query, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
     EnsureCaptureSwitchRow(c, query);
-    ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
+    // Written only when it is not on already: PARATLM may itself be captured.
+    bool switchOff = true;
+    if (hadSwitch) {
+        db::Query on(c);
+        on.SetSql("SELECT COUNT(*) FROM PARATLM WHERE INTEGGERAL IS DISTINCT FROM 0");
+        on.Open();
+        switchOff = on.FieldAt(0).AsInteger() > 0;
+    }
+    if (switchOff) ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
     if (!ObjectExists(c, "G_ORDEMINTEG", kGenerator, ""))
         ExecuteCommand(c, query, "CREATE GENERATOR G_ORDEMINTEG");
     EnsureChangeLogTable(c, query);

@@ -125,9 +125,10 @@ public:
     // The change log's procedure, created or replaced.
     static std::string CaptureProcedureStatement();
 
-private:
     // The key columns in their slots; throws when they do not fit.
     static KeySlots ToKeySlots(const std::string& table, const std::vector<std::string>& columns);
+
+private:
     void Run(db::Query& query, const std::string& statement);
     // The catalogue as of now, inside a run; null outside one.
     const CatalogueSnapshot* Snapshot(db::Connection& connection);

@@ -79,7 +79,8 @@ TEST_F(CliCapture, ScriptPrintsStatementsAndChangesNothing) {
     ASSERT_EQ(r.status, cli::kOk) << r.err;
     EXPECT_NE(r.out.find("DROP TRIGGER ESTADOS_INC\n^\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CREATE TRIGGER PEDIDOC_ALT FOR PEDIDOC"), std::string::npos);
-    EXPECT_NE(r.out.find("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL"), std::string::npos);
+    // The procedure is already the generated one: only what differs is printed.
+    EXPECT_EQ(r.out.find("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL"), std::string::npos);
     EXPECT_EQ(r.out.find("CREATE TRIGGER ESTADOS_INC"), std::string::npos);
     EXPECT_EQ(Tables(), before);
 }
