@@ -186,7 +186,13 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         probe.Open();
         const bool any = !probe.Eof();
         probe.Close();
-        if (!any || toolkit_.ScriptOnly()) return;
+        if (!any) return;
+        if (toolkit_.ScriptOnly()) {
+            toolkit_.ExecuteCommand(c_, q_, " Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in "
+                                            "(Select ORDEM from INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
+            toolkit_.ExecuteCommand(c_, q_, " Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
+            return;
+        }
         db::Transaction tx(c_);
         db::Query q(c_);
         q.SetParseParams(false);
