@@ -3,9 +3,11 @@
 #include "data/funcoes.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
+#include "integration/ConfigurationRun.h"
 
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -124,6 +126,8 @@ void StructureUpgrade::Step(int maximum, bool close) {
 }
 
 void StructureUpgrade::UpdateStructures() {
+    std::optional<ConfigurationRun> claim;
+    if (!toolkit_.ScriptOnly()) claim.emplace(c_);
     TRotinasComunsConfiguracao::CatalogueRun run(toolkit_);
     const auto& steps = Steps();
     try {

@@ -5,8 +5,10 @@
 #include "db/Transaction.h"
 #include "integration/CaptureHealth.h"
 #include "integration/CatalogueSnapshot.h"
+#include "integration/ConfigurationRun.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 std::vector<FeatureItem> TableSelection::LoadFeatures(db::Connection& c) {
@@ -98,7 +100,8 @@ std::string TableSelection::NotOfferedReason(db::Connection& c, const std::strin
 
 void TableSelection::HideUnsuitableTables(db::Connection& c, std::vector<std::string>& tables) {
     // The change log itself and the replication's own tables are never captured.
-    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO", "MVINTEG", "TABINTE", "INTEGECF"};
+    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO", "MVINTEG", "TABINTE", "INTEGECF",
+                                        ConfigurationRun::kTable};
     for (const auto& [table, reason] : KeysTooWide(c)) hidden.insert(table);
     db::Query q(c);
     q.SetSql("SELECT TABELA,\nSUM(PK) AS PK,\nSUM(CAMPOS) AS CAMPOS\nFROM (\n"
@@ -160,6 +163,8 @@ void TableSelection::MarkFeatureTables(db::Connection& c, int feature, bool tick
 void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& c,
                                          db::Query& command, const std::vector<TableItem>& tables,
                                          const std::vector<FeatureItem>& features, Outcome& outcome) {
+    std::optional<ConfigurationRun> claim;
+    if (!toolkit.ScriptOnly()) claim.emplace(c);
     toolkit.CreateCaptureStructures(c, command);
     for (const char* t : {"PEDIDOC", "PEDIDOI", "PEDIDOCCOMPL", "PEDIDOICOMPL"})
         toolkit.fbAtualizaEstruturaCampo(c, command, t, "FLAGINTEGRACAO", "VARCHAR1", "", " ");
