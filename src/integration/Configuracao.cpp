@@ -6,6 +6,7 @@
 #include "data/uMessageUtil.h"
 #include "db/Transaction.h"
 #include "integration/CaptureHealth.h"
+#include "integration/OtherAttachments.h"
 #include "integration/StructureUpgrade.h"
 #include "integration/classEnvioEmailOffline.h"
 #include "login/UProgressoControleAcesso.h"
@@ -942,6 +943,18 @@ void TfConfiguracao::BtOkClick() {
         refusal = ConfiguracaoRules::ValidateAll(connection_, s, toolkit_);
         // The branch check leaves the code in its two-digit form, refused or not.
         if (Q(s.codFilial) != CodFilial->text()) CodFilial->setText(Q(s.codFilial));
+        // Triggers change under the other attachments' feet: they are named and the user decides.
+        if (!refusal && tablesChanged_) {
+            if (const auto others = OtherAttachments::List(connection_); !others.empty()) {
+                QApplication::restoreOverrideCursor();
+                const bool go = TMessageUtil::AskConfirmation(
+                    "Há outras conexões com o banco de dados:\n" + OtherAttachments::Describe(others) +
+                    "\nAs alterações dos programas em andamento não são perdidas. Deseja aplicar a seleção de "
+                    "tabelas agora?");
+                if (!go) return;
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+        }
         if (!refusal) {
             Outcome shown = ShownOutcome();
             ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_, shown);
