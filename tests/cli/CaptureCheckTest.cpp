@@ -102,6 +102,23 @@ TEST_F(CaptureCheck, ReportsTheMachineryAndTheFeatureTablesThatCanNeverBeCapture
     EXPECT_EQ(r.out.find("ESTADOS"), std::string::npos) << r.out;
 }
 
+TEST_F(CaptureCheck, TriggersOfAProcedureWhoseParametersChangedAreStaleAndMadeAgain) {
+    ASSERT_EQ(Run({"capture", "--tables", "ESTADOS"}).status, cli::kOk);
+    std::string params = "ACAO VARCHAR(1), TABELA VARCHAR(30), CHAVE0 VARCHAR(40)";
+    for (int i = 1; i < 10; ++i) params += ", CHAVE" + std::to_string(i) + " VARCHAR(" + (i == 1 ? "50" : "30") + ")";
+    c.ExecuteUnparsed("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL (" + params + ") AS BEGIN END");
+    auto r = Run({"capture", "--check"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.out,
+              "ESTADOS\tstale\tos parâmetros do procedimento PGRAVA_MVINTEGGERAL mudaram depois da criação dos "
+              "triggers\nPGRAVA_MVINTEGGERAL\tstale\to procedimento difere do que a configuração cria hoje\n");
+    ASSERT_EQ(Run({"capture", "--tables", "ESTADOS"}).status, cli::kOk);
+    r = Run({"capture", "--check"});
+    EXPECT_EQ(r.status, cli::kOk) << r.out;
+    c.ExecuteUnparsed("INSERT INTO ESTADOS (ESTADO) VALUES ('AC')");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MVINTEGGERAL WHERE TABELA = 'ESTADOS' AND CHAVE0 = 'AC'"), "1");
+}
+
 TEST_F(CaptureCheck, ASecondCaptureWithNothingChangedSendsNoStatementAndLogsNothing) {
     // Every DDL statement the runs send is counted by the engine itself.
     c.ExecuteUnparsed("CREATE TABLE DDL_FEITO (N INTEGER)");
