@@ -1,11 +1,15 @@
 // tables, features, capture: what the configuration window's selection tabs do.
+#include "cli/AttachmentsNotice.h"
 #include "cli/Cli.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
+#include "integration/CaptureHealth.h"
+#include "integration/ConfigurationRun.h"
 #include "integration/RotinasComunsConfiguracao.h"
 #include "integration/TableSelection.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -43,10 +47,28 @@ std::vector<std::string> SplitNames(const std::string& text) {
     return out;
 }
 
+// One line per table (or procedure, or switch) that is not healthy; the count on stderr.
+int Check(Context& c) {
+    MainDatabase database;
+    const auto report = CaptureHealth::Check(database.Get());
+    for (const auto& p : report.problems)
+        c.out << p.name << '\t' << CaptureHealth::StateName(p.state) << '\t' << p.detail << '\n';
+    std::size_t captured = 0;
+    for (const auto& [name, entry] : report.tables)
+        if (entry.state == CaptureHealth::State::Captured) ++captured;
+    c.err << "Tabelas oferecidas: " << report.tables.size() << "; capturadas corretamente: " << captured
+          << "; problemas: " << report.problems.size() << ".\n";
+    return report.Healthy() ? kOk : kFailed;
+}
+
 int Capture(Context& c) {
-    const Options o(c.args, {"tables"}, {"all", "none", "script"});
-    const int modes = int(o.Has("tables")) + int(o.Has("all")) + int(o.Has("none"));
-    if (modes != 1) throw UsageError("informe exatamente um de --tables, --all e --none");
+    const Options o(c.args, {"tables"}, {"all", "none", "script", "check", "exclusive"});
+    const int modes = int(o.Has("tables")) + int(o.Has("all")) + int(o.Has("none")) + int(o.Has("check"));
+    if (modes != 1) throw UsageError("informe exatamente um de --tables, --all, --none e --check");
+    if (o.Has("check")) {
+        if (o.Has("script")) throw UsageError("--check não aceita --script");
+        return Check(c);
+    }
 
     MainDatabase database;
     db::Connection& conn = database.Get();
@@ -68,6 +90,12 @@ int Capture(Context& c) {
                 return kFailed;
             }
         }
+    }
+    // The whole run, catalogue included, is one claim: runs on one database follow each other.
+    std::optional<ConfigurationRun> claim;
+    if (!o.Has("script")) {
+        claim.emplace(conn);
+        if (!ReportOtherAttachments(c, conn, o.Has("exclusive"))) return kFailed;
     }
     db::Query command(conn);
     // The configuration window has the catalogue in place before it lists anything.
@@ -97,9 +125,12 @@ void RegisterCaptureCommands(std::vector<Command>& into) {
                     Tables});
     into.push_back({{"features"}, "features", "o catálogo de funcionalidades: ID<TAB>NOME<TAB>INTEGRA",
                     Features});
-    into.push_back({{"capture"}, "capture (--tables T1,T2,... | --all | --none) [--script]",
-                    "aplica a seleção de tabelas como o OK da configuração; --script mostra os "
-                    "comandos, cada um seguido de uma linha com ^, sem alterar nada",
+    into.push_back({{"capture"}, "capture (--tables T1,T2,... | --all | --none) [--script] [--exclusive] | capture --check",
+                    "aplica a seleção de tabelas como o OK da configuração, alterando só o que difere; "
+                    "--script mostra os comandos, cada um seguido de uma linha com ^, sem alterar nada; "
+                    "--exclusive recusa quando há outras conexões com o banco de dados (sem ele, elas são "
+                    "listadas e a aplicação continua); --check lista NOME<TAB>ESTADO<TAB>detalhe de cada tabela com captura incorreta "
+                    "(partial, stale, not-captured, orphan, never, missing, off) e sai com 1 se houver alguma",
                     Capture});
 }
 

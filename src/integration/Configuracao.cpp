@@ -5,6 +5,8 @@
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
 #include "db/Transaction.h"
+#include "integration/CaptureHealth.h"
+#include "integration/OtherAttachments.h"
 #include "integration/StructureUpgrade.h"
 #include "integration/classEnvioEmailOffline.h"
 #include "login/UProgressoControleAcesso.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -637,7 +640,27 @@ void TfConfiguracao::LoadTableList() {
     tables_ = TableSelection::LoadTables(connection_);
     fillingLists_ = true;
     Checks(ListTables)->Reset();
-    for (const TableItem& t : tables_) Checks(ListTables)->AddCheck(t.name, t.ticked);
+    // Each table carries a coloured marker of its capture's health, explained on hover.
+    CaptureHealth::Report health;
+    try {
+        health = CaptureHealth::Check(connection_);
+    } catch (const std::exception&) {
+        // Without the check the list is still usable; the markers are left out.
+    }
+    for (const TableItem& t : tables_) {
+        QListWidgetItem* item = Checks(ListTables)->AddCheck(t.name, t.ticked);
+        const auto entry = health.tables.find(t.name);
+        if (entry == health.tables.end()) continue;
+        const CaptureHealth::State state = entry->second.state;
+        QColor colour(0xb0, 0xb0, 0xb0);  // not captured
+        if (state == CaptureHealth::State::Captured) colour = QColor(0x2e, 0x7d, 0x32);
+        else if (state == CaptureHealth::State::Partial) colour = QColor(0xef, 0x8f, 0x00);
+        else if (state == CaptureHealth::State::Stale || state == CaptureHealth::State::Never) colour = QColor(0xc6, 0x28, 0x28);
+        item->setData(Qt::DecorationRole, colour);
+        item->setData(Qt::UserRole, QString::fromLatin1(CaptureHealth::StateName(state)));
+        const std::string& detail = entry->second.detail;
+        item->setToolTip(Q(CaptureHealth::StateText(state) + (detail.empty() ? "" : "\n" + detail)));
+    }
     fillingLists_ = false;
 }
 
@@ -920,6 +943,18 @@ void TfConfiguracao::BtOkClick() {
         refusal = ConfiguracaoRules::ValidateAll(connection_, s, toolkit_);
         // The branch check leaves the code in its two-digit form, refused or not.
         if (Q(s.codFilial) != CodFilial->text()) CodFilial->setText(Q(s.codFilial));
+        // Triggers change under the other attachments' feet: they are named and the user decides.
+        if (!refusal && tablesChanged_) {
+            if (const auto others = OtherAttachments::List(connection_); !others.empty()) {
+                QApplication::restoreOverrideCursor();
+                const bool go = TMessageUtil::AskConfirmation(
+                    "Há outras conexões com o banco de dados:\n" + OtherAttachments::Describe(others) +
+                    "\nAs alterações dos programas em andamento não são perdidas. Deseja aplicar a seleção de "
+                    "tabelas agora?");
+                if (!go) return;
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            }
+        }
         if (!refusal) {
             Outcome shown = ShownOutcome();
             ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_, shown);

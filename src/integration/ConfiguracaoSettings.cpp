@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "integration/ConfigurationRun.h"
 #include "integration/StructureUpgrade.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
@@ -375,6 +376,7 @@ void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfigurac
                                      const ConfiguracaoSettings& s, bool tablesChanged,
                                      const std::vector<TableItem>& tables,
                                      const std::vector<FeatureItem>& features, Outcome& outcome) {
+    const ConfigurationRun claim(c);  // one set-up change at a time on the database
     {
         platform::IniFile ini(CaminhoIni::FilePath());
         ini.WriteString("LOG", "Ativo", "S");

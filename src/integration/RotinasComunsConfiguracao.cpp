@@ -88,8 +88,68 @@ bool ChangesStructure(const std::string& statement) {
 }
 }  // namespace
 
+void TRotinasComunsConfiguracao::Announce(const std::string& statement) {
+    std::string spaced;
+    for (char ch : UpperText(statement)) {
+        if (ch == '(' || ch == ')' || ch == ',') spaced += std::string(" ") + ch + " ";
+        else spaced += (ch == '\r' || ch == '\n' || ch == '\t') ? ' ' : ch;
+    }
+    std::vector<std::string> w;
+    std::istringstream in(spaced);
+    for (std::string token; in >> token;) w.push_back(token);
+    const auto at = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
+    if (at(0) == "CREATE" && (at(1) == "GENERATOR" || at(1) == "SEQUENCE")) {
+        announced_.generators.insert(at(2));
+    } else if (at(0) == "CREATE" && at(1) == "TABLE" && at(3) == "(") {
+        const std::string table = at(2);
+        announced_.tables.insert(table);
+        std::vector<std::string> group;
+        int depth = 1;
+        for (std::size_t i = 4; i < w.size() && depth > 0; ++i) {
+            if (w[i] == "(") ++depth;
+            if (w[i] == ")") --depth;
+            if ((w[i] == "," && depth == 1) || depth == 0) {
+                if (!group.empty() && group[0] != "CONSTRAINT" && group[0] != "PRIMARY") {
+                    announced_.columns.emplace(table, group[0]);
+                    const std::string text = " " + [&] { std::string j; for (auto& g : group) j += g + " "; return j; }();
+                    if (text.find(" NOT NULL ") != std::string::npos) announced_.notNull.emplace(table, group[0]);
+                }
+                group.clear();
+            } else {
+                group.push_back(w[i]);
+            }
+        }
+    } else if (at(0) == "ALTER" && at(1) == "TABLE") {
+        const std::string table = at(2);
+        if (at(3) == "ADD" && at(4) == "CONSTRAINT") {
+            announced_.constraints.emplace(table, at(5));
+        } else if (at(3) == "ADD") {
+            announced_.columns.emplace(table, at(4));
+            if (spaced.find(" NOT NULL") != std::string::npos) announced_.notNull.emplace(table, at(4));
+        } else if (at(3) == "DROP" && at(4) == "CONSTRAINT") {
+            announced_.constraints.erase({table, at(5)});
+        } else if (at(3) == "ALTER") {
+            const std::size_t c = at(4) == "COLUMN" ? 5 : 4;
+            if (at(c + 1) == "SET" && at(c + 2) == "NOT") announced_.notNull.emplace(table, at(c));
+            if (at(c + 1) == "TYPE") announced_.domains[{table, at(c)}] = at(c + 2);
+        }
+    }
+}
+
+bool TRotinasComunsConfiguracao::WasAnnounced(const std::string& n, int kind, const std::string& t) const {
+    switch (kind) {
+        case kTable: return announced_.tables.count(n) > 0;
+        case kColumn: return announced_.columns.count({t, n}) > 0;
+        case kNotNull: return announced_.notNull.count({t, n}) > 0;
+        case kConstraint: return announced_.constraints.count({t, n}) > 0;
+        case kGenerator: return announced_.generators.count(n) > 0;
+        default: return false;
+    }
+}
+
 void TRotinasComunsConfiguracao::Run(db::Query& query, const std::string& statement) {
     if (sink_) {
+        Announce(statement);
         sink_(statement);
         return;
     }
@@ -124,6 +184,7 @@ void TRotinasComunsConfiguracao::ExecuteScript(db::Connection& c, const std::str
 
 void TRotinasComunsConfiguracao::ExecuteUnparsed(db::Connection& c, const std::string& statement) {
     if (sink_) {
+        Announce(statement);
         sink_(statement);
         return;
     }
@@ -136,6 +197,7 @@ void TRotinasComunsConfiguracao::ExecuteUnparsed(db::Connection& c, const std::s
 bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::string& name, int kind,
                                               const std::string& table) {
     const std::string n = UpperText(name), t = UpperText(table);
+    if (sink_ && WasAnnounced(n, kind, t)) return true;
     if (const CatalogueSnapshot* s = Snapshot(c)) {
         switch (kind) {
             case kDomain: return s->domains.count(n) > 0;
@@ -212,6 +274,11 @@ bool TRotinasComunsConfiguracao::ObjectExists(db::Connection& c, const std::stri
 
 std::string TRotinasComunsConfiguracao::FieldDomain(const std::string& table, const std::string& column,
                                                     const std::string& wanted) {
+    if (sink_) {
+        const auto it = announced_.domains.find({UpperText(table), UpperText(column)});
+        if (it != announced_.domains.end()) return it->second;
+        if (announced_.columns.count({UpperText(table), UpperText(column)})) return wanted;  // as announced
+    }
     if (const CatalogueSnapshot* s = Snapshot(MainConnection())) {
         const auto* col = s->FindColumn(UpperText(table), UpperText(column));
         const std::string tipo = col ? col->domain : std::string();
@@ -328,7 +395,17 @@ bool TRotinasComunsConfiguracao::HasNullsOrInactiveTriggers(db::Connection& c, c
                                                             const std::string& column) {
     const std::string t = UpperText(table);
     // A column the script has only announced cannot be read yet: its fill is announced too.
-    if (sink_ && !ObjectExists(c, column, kColumn, table)) return true;
+    if (sink_) {
+        // A table only announced has no rows; a column only announced is null in every row.
+        if (WasAnnounced(t, kTable, "")) return false;
+        if (!ObjectExists(c, column, kColumn, table)) return true;
+        if (WasAnnounced(UpperText(column), kColumn, t)) {
+            db::Query any(c);
+            any.SetSql("SELECT FIRST 1 1 FROM " + t);
+            any.Open();
+            return !any.Eof();
+        }
+    }
     if (const CatalogueSnapshot* s = Snapshot(c)) {
         for (const auto& [name, trigger] : s->triggers)
             if (trigger.table == t && trigger.user && trigger.inactive) return true;
@@ -498,6 +575,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
         return true;
     }
     if (ObjectExists(c, name, kConstraint, table)) {
+        if (sink_ && WasAnnounced(UpperText(name), kConstraint, UpperText(table))) return true;
         if (SamePrimaryKey(name, columns)) return true;
         try {
             Run(query, "ALTER TABLE " + table + " DROP CONSTRAINT " + name);
@@ -527,10 +605,18 @@ void TRotinasComunsConfiguracao::CreateCaptureStructures(db::Connection& c, db::
     // of a column's type costs the table one of its limited format versions.
     if (ObjectExists(c, "TABELA", kColumn, "TABINTE") && FieldDomain("TABINTE", "TABELA", "VARCHAR30") != "VARCHAR30")
         ExecuteCommand(c, query, "ALTER TABLE TABINTE ALTER COLUMN TABELA TYPE VARCHAR30");
-    if (!ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM"))
-        ExecuteCommand(c, query, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
+    const bool hadSwitch = ObjectExists(c, "INTEGGERAL", kColumn, "PARATLM");
+    if (!hadSwitch) ExecuteCommand(c, query, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
     EnsureCaptureSwitchRow(c, query);
-    ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
+    // Written only when it is not on already: PARATLM may itself be captured.
+    bool switchOff = true;
+    if (hadSwitch) {
+        db::Query on(c);
+        on.SetSql("SELECT COUNT(*) FROM PARATLM WHERE INTEGGERAL IS DISTINCT FROM 0");
+        on.Open();
+        switchOff = on.FieldAt(0).AsInteger() > 0;
+    }
+    if (switchOff) ExecuteCommand(c, query, "UPDATE PARATLM SET INTEGGERAL = 0 ");
     if (!ObjectExists(c, "G_ORDEMINTEG", kGenerator, ""))
         ExecuteCommand(c, query, "CREATE GENERATOR G_ORDEMINTEG");
     EnsureChangeLogTable(c, query);

@@ -125,9 +125,10 @@ public:
     // The change log's procedure, created or replaced.
     static std::string CaptureProcedureStatement();
 
-private:
     // The key columns in their slots; throws when they do not fit.
     static KeySlots ToKeySlots(const std::string& table, const std::vector<std::string>& columns);
+
+private:
     void Run(db::Query& query, const std::string& statement);
     // The catalogue as of now, inside a run; null outside one.
     const CatalogueSnapshot* Snapshot(db::Connection& connection);
@@ -136,7 +137,18 @@ private:
     void SetCaptureSuspended(db::Connection& connection, db::Query& query, bool suspended);
     void SetTableTriggersActive(db::Connection& connection, const std::string& table, bool active);
 
+    // What a script has announced so far, so that its later probes see it: a script never
+    // creates a table twice or fills a column of a table it has only announced.
+    struct Announced {
+        std::set<std::string> tables, generators;
+        std::set<std::pair<std::string, std::string>> columns, notNull, constraints;  // (table, name)
+        std::map<std::pair<std::string, std::string>, std::string> domains;
+    };
+    void Announce(const std::string& statement);
+    bool WasAnnounced(const std::string& name, int kind, const std::string& table) const;
+
     std::function<void(const std::string&)> sink_;
+    Announced announced_;
     bool runActive_ = false;
     bool stale_ = true;
     std::unique_ptr<CatalogueSnapshot> snapshot_;

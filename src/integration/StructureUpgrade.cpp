@@ -3,9 +3,11 @@
 #include "data/funcoes.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
+#include "integration/ConfigurationRun.h"
 
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -124,6 +126,8 @@ void StructureUpgrade::Step(int maximum, bool close) {
 }
 
 void StructureUpgrade::UpdateStructures() {
+    std::optional<ConfigurationRun> claim;
+    if (!toolkit_.ScriptOnly()) claim.emplace(c_);
     TRotinasComunsConfiguracao::CatalogueRun run(toolkit_);
     const auto& steps = Steps();
     try {
@@ -186,7 +190,13 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         probe.Open();
         const bool any = !probe.Eof();
         probe.Close();
-        if (!any || toolkit_.ScriptOnly()) return;
+        if (!any) return;
+        if (toolkit_.ScriptOnly()) {
+            toolkit_.ExecuteCommand(c_, q_, " Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in "
+                                            "(Select ORDEM from INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
+            toolkit_.ExecuteCommand(c_, q_, " Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
+            return;
+        }
         db::Transaction tx(c_);
         db::Query q(c_);
         q.SetParseParams(false);

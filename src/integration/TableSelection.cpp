@@ -3,9 +3,12 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "integration/CaptureHealth.h"
 #include "integration/CatalogueSnapshot.h"
+#include "integration/ConfigurationRun.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 std::vector<FeatureItem> TableSelection::LoadFeatures(db::Connection& c) {
@@ -61,9 +64,11 @@ std::map<std::string, std::string> TableSelection::KeysTooWide(db::Connection& c
              "COALESCE(F.RDB$FIELD_SCALE, 0) "
              "FROM RDB$RELATION_CONSTRAINTS RC "
              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-             "JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = RC.RDB$RELATION_NAME "
+             // Outer joins keep the engine's plan starting from the keys: the inner join's plan
+             // walks every index segment against every column (seconds on a full catalogue).
+             "LEFT JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = RC.RDB$RELATION_NAME "
              "AND RF.RDB$FIELD_NAME = S.RDB$FIELD_NAME "
-             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+             "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
              "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1, 2");
     std::map<std::string, std::string> out;
     constexpr auto& widths = TRotinasComunsConfiguracao::kKeySlotWidths;
@@ -95,7 +100,8 @@ std::string TableSelection::NotOfferedReason(db::Connection& c, const std::strin
 
 void TableSelection::HideUnsuitableTables(db::Connection& c, std::vector<std::string>& tables) {
     // The change log itself and the replication's own tables are never captured.
-    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO", "MVINTEG", "TABINTE", "INTEGECF"};
+    std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO", "MVINTEG", "TABINTE", "INTEGECF",
+                                        ConfigurationRun::kTable};
     for (const auto& [table, reason] : KeysTooWide(c)) hidden.insert(table);
     db::Query q(c);
     q.SetSql("SELECT TABELA,\nSUM(PK) AS PK,\nSUM(CAMPOS) AS CAMPOS\nFROM (\n"
@@ -157,25 +163,69 @@ void TableSelection::MarkFeatureTables(db::Connection& c, int feature, bool tick
 void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& c,
                                          db::Query& command, const std::vector<TableItem>& tables,
                                          const std::vector<FeatureItem>& features, Outcome& outcome) {
+    std::optional<ConfigurationRun> claim;
+    if (!toolkit.ScriptOnly()) claim.emplace(c);
     toolkit.CreateCaptureStructures(c, command);
     for (const char* t : {"PEDIDOC", "PEDIDOI", "PEDIDOCCOMPL", "PEDIDOICOMPL"})
         toolkit.fbAtualizaEstruturaCampo(c, command, t, "FLAGINTEGRACAO", "VARCHAR1", "", " ");
-    try {
-        toolkit.ExecuteUnparsed(c, TRotinasComunsConfiguracao::CaptureProcedureStatement());
-    } catch (const std::exception& e) {
-        outcome.Error(std::string("Erro: ") + e.what());
+    // Only what differs from what the generator makes today is sent: a selection applied twice
+    // sends no statement the second time.
+    const auto procedure = CaptureHealth::ReadProcedure(c);
+    if (!procedure.Current()) {
+        try {
+            toolkit.ExecuteUnparsed(c, TRotinasComunsConfiguracao::CaptureProcedureStatement());
+        } catch (const std::exception& e) {
+            outcome.Error(std::string("Erro: ") + e.what());
+        }
     }
+    // Triggers compiled against other parameters are made again.
+    const bool remakeAll = procedure.exists && !procedure.sameParameters;
     const auto catalogue = CatalogueSnapshot::Read(c);
+    const auto stored = CaptureHealth::ReadCaptureTriggers(c);
     // A key that stopped fitting since the list was read must not get triggers that would make
     // the shop's writes fail: the table is released and the user told why.
     const auto tooWide = KeysTooWide(c);
+    std::set<std::string> listed;
     for (const auto& t : tables) {
+        listed.insert(t.name);
         const auto unfit = tooWide.find(t.name);
         if (t.ticked && unfit != tooWide.end()) outcome.Error(unfit->second);
-        toolkit.ReplaceCaptureTriggers(c, command, t.name, t.ticked && unfit == tooWide.end(), catalogue);
+        const bool capture = t.ticked && unfit == tooWide.end();
+        if (!remakeAll) {
+            std::vector<std::string> wanted;
+            if (capture && TRotinasComunsConfiguracao::IsCapturableTable(t.name)) {
+                const auto key = catalogue.primaryKeys.find(t.name);
+                wanted = TRotinasComunsConfiguracao::CaptureTriggerStatements(
+                    t.name, TRotinasComunsConfiguracao::ToKeySlots(
+                                t.name, key == catalogue.primaryKeys.end() ? std::vector<std::string>{}
+                                                                           : key->second));
+            }
+            const auto state = CaptureHealth::TableState(stored, t.name, wanted);
+            if (wanted.empty() ? state == CaptureHealth::State::NotCaptured : state == CaptureHealth::State::Captured)
+                continue;
+        }
+        toolkit.ReplaceCaptureTriggers(c, command, t.name, capture, catalogue);
+    }
+    // Capture triggers on tables that are not offered (any more) are dropped.
+    for (const auto& [name, trigger] : stored) {
+        if (listed.count(trigger.table) || UpperText(trigger.source).find("PGRAVA_MVINTEGGERAL") == std::string::npos)
+            continue;
+        RequirePlainIdentifier(name, "trigger");
+        toolkit.ExecuteCommand(c, command, "DROP TRIGGER " + name);
     }
 
+    // Flags written only where they change: the feature table may itself be captured.
+    std::map<int, std::string> current;
+    {
+        db::Query q(c);
+        q.SetSql("Select Identificador, Integra From FuncionalidadeOffLine");
+        if (!features.empty())
+            for (q.Open(); !q.Eof(); q.Next())
+                current[static_cast<int>(q.FieldAt(0).AsInteger())] = TrimText(q.FieldAt(1).AsString());
+    }
     for (const auto& f : features) {
+        const auto stored_flag = current.find(f.id);
+        if (stored_flag == current.end() || stored_flag->second == (f.ticked ? "S" : "N")) continue;
         if (toolkit.ScriptOnly()) {
             toolkit.ExecuteCommand(c, command,
                                    "Update FuncionalidadeOffLine Set Integra = " + QuotedStr(f.ticked ? "S" : "N") +
@@ -194,7 +244,8 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
     try {
         db::Query q(c);
         q.SetSql("Select Count(*) As Existe                From Rdb$Triggers                        "
-                 "Where Rdb$Trigger_name = " + QuotedStr("TRANSFESTOQUE_BI0"));
+                 "Where Rdb$Trigger_name = " + QuotedStr("TRANSFESTOQUE_BI0") +
+                 " And Coalesce(Rdb$Trigger_Inactive, 0) = 0");
         q.Open();
         if (q.FieldByName("Existe").AsInteger() > 0) {
             q.Close();

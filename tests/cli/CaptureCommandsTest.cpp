@@ -79,7 +79,8 @@ TEST_F(CliCapture, ScriptPrintsStatementsAndChangesNothing) {
     ASSERT_EQ(r.status, cli::kOk) << r.err;
     EXPECT_NE(r.out.find("DROP TRIGGER ESTADOS_INC\n^\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CREATE TRIGGER PEDIDOC_ALT FOR PEDIDOC"), std::string::npos);
-    EXPECT_NE(r.out.find("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL"), std::string::npos);
+    // The procedure is already the generated one: only what differs is printed.
+    EXPECT_EQ(r.out.find("CREATE OR ALTER PROCEDURE PGRAVA_MVINTEGGERAL"), std::string::npos);
     EXPECT_EQ(r.out.find("CREATE TRIGGER ESTADOS_INC"), std::string::npos);
     EXPECT_EQ(Tables(), before);
 }
@@ -164,6 +165,53 @@ TEST_F(CliCapture, AllThenNone) {
     }
     ASSERT_EQ(Run({"capture", "--none"}).status, cli::kOk);
     for (const auto& [name, state] : Tables()) EXPECT_EQ(state, 'N') << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliCapture, UpgradeScriptPrintsTheStatementsInOrderAndChangesNothing) {
+    const auto catalogue = [&] {
+        db::Connection c;
+        c.Open(shop.Settings());
+        db::Query q(c);
+        std::string out;
+        for (const char* sql :
+             {"SELECT LIST(TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ':' || TRIM(RDB$FIELD_SOURCE) || "
+              "COALESCE(RDB$NULL_FLAG, 0), ',') FROM (SELECT * FROM RDB$RELATION_FIELDS ORDER BY 1, 2)",
+              "SELECT LIST(TRIM(RDB$TRIGGER_NAME) || RDB$TRIGGER_INACTIVE, ',') FROM (SELECT * FROM RDB$TRIGGERS "
+              "ORDER BY RDB$TRIGGER_NAME)",
+              "SELECT LIST(TRIM(RDB$CONSTRAINT_NAME), ',') FROM (SELECT * FROM RDB$RELATION_CONSTRAINTS ORDER BY 1)",
+              "SELECT LIST(TRIM(RDB$GENERATOR_NAME), ',') FROM (SELECT * FROM RDB$GENERATORS ORDER BY 1)",
+              "SELECT LIST(TRIM(RDB$PROCEDURE_NAME), ',') FROM (SELECT * FROM RDB$PROCEDURES ORDER BY 1)",
+              "SELECT COUNT(*) FROM RDB$FORMATS"}) {
+            q.SetSql(sql);
+            q.Open();
+            out += q.FieldAt(0).AsString() + "\n";
+            q.Close();
+        }
+        return out;
+    };
+    const std::string before = catalogue();
+    auto r = Run({"upgrade", "--script"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(catalogue(), before);
+    // A table is created once, before its other columns are added, and the change log whole.
+    const auto created = r.out.find("CREATE TABLE PARAWEB(");
+    ASSERT_NE(created, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("CREATE TABLE PARAWEB(", created + 1), std::string::npos) << r.out;
+    EXPECT_LT(created, r.out.find("ALTER TABLE PARAWEB ADD CODEMPRESALOCAL VARCHAR2 \n^\n"));
+    EXPECT_NE(r.out.find("CREATE TABLE MVINTEGGERAL (ORDEM INTEIRO NOT NULL, ACAO VARCHAR1"), std::string::npos);
+    EXPECT_EQ(r.out.find("CREATE TABLE MVINTEGGERAL("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n^\ncreate or alter procedure PATUALIZANUMORD"), std::string::npos);
+
+    // Once upgraded, the script names no structure change.
+    ASSERT_EQ(Run({"upgrade"}).status, cli::kOk);
+    r = Run({"upgrade", "--script"});
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out.find("CREATE TABLE"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" ADD "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1084,3 +1084,35 @@ TEST_F(ConfiguracaoTest, ConfiguracaoCommandOpensAWindowUnlessTheUpgradeFails) {
     }
     ASSERT_TRUE(CaminhoIni::Save(shop_->File().string(), "SYSDBA", "").written);
 }
+
+TEST_F(ConfiguracaoTest, EachTableShowsTheHealthOfItsCaptureOnHover) {
+    {
+        TRotinasComunsConfiguracao toolkit;
+        db::Query command(*connection_);
+        Outcome outcome;
+        auto tables = TableSelection::LoadTables(*connection_);
+        for (auto& t : tables) t.ticked = t.name == "ESTADOS" || t.name == "CIDADES";
+        TableSelection::ApplyTableSelection(toolkit, *connection_, command, tables, {}, outcome);
+        ASSERT_FALSE(outcome.Failed());
+    }
+    Exec("DROP TRIGGER CIDADES_EXC");
+    TfConfiguracao* w = Open();
+    ASSERT_NE(w, nullptr);
+    auto* list = W<QListWidget>(w, "ListTables");
+    const struct {
+        const char* table;
+        const char* state;
+        const char* hover;
+    } cases[] = {
+        {"ESTADOS", "captured", "Capturada"},
+        {"CIDADES", "partial", "faltam os triggers CIDADES_EXC"},
+        {"PRODUTO", "not-captured", "Não capturada"},
+    };
+    for (const auto& c : cases) {
+        const auto found = list->findItems(QString::fromLatin1(c.table), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << c.table;
+        EXPECT_EQ(found[0]->data(Qt::UserRole).toString().toStdString(), c.state) << c.table;
+        EXPECT_TRUE(found[0]->data(Qt::DecorationRole).value<QColor>().isValid()) << c.table;
+        EXPECT_TRUE(found[0]->toolTip().contains(QString::fromUtf8(c.hover))) << found[0]->toolTip().toStdString();
+    }
+}
