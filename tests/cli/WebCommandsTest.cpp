@@ -1,0 +1,71 @@
+#include "cli/Cli.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/SmtpServer.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/web/RestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunCli(const std::filesystem::path& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--dir", dir.string()});
+    std::ostringstream out, err;
+    const int status = cli::Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliRest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::PutRestLibrary(folder.Path());
+        server = testsupport::HttpServer::Start();
+    }
+    testsupport::TempFolder folder;
+    std::unique_ptr<testsupport::HttpServer> server;
+};
+
+TEST_F(CliRest, QueryAndJsonRequests) {
+    server->Script({200, "application/json", "{\"a\":1}", 0});
+    auto r = RunCli(folder.Path(), {"rest", "--url", server->Url(), "--route", "/x", "--query", "k=v"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "200\t2\n{\"a\":1}\n");
+
+    std::ofstream(folder.Path() / "corpo.json") << "{\"nome\":\"Zé\"}";
+    ::setenv("QUORVEL_TEST_TOKEN", "abc", 1);
+    server->Script({422, "text/plain", "inválido", 0});
+    r = RunCli(folder.Path(), {"rest", "--url", server->Url(), "--json", (folder.Path() / "corpo.json").string(),
+                               "--token-env", "QUORVEL_TEST_TOKEN"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "422\t0\ninválido\n");
+    const auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].query, "k=v");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].path, "/");
+    EXPECT_EQ(requests[1].body, "{\"nome\":\"Zé\"}");
+    EXPECT_EQ(requests[1].Header("Authorization"), "Bearer abc");
+}
+
+TEST_F(CliRest, RefusalsAndUsage) {
+    auto r = RunCli(folder.Path(), {"rest", "--url", "http://127.0.0.1:" + std::to_string(testsupport::SmtpServer::ClosedPort()),
+                                    "--query", ""});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "0\t0\nNão foi possível conectar ao servidor.\n");
+    r = RunCli(folder.Path(), {"rest", "--url", " ", "--query", "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "URL base da requisição não foi informada.\n");
+    EXPECT_EQ(RunCli(folder.Path(), {"rest", "--url", server->Url()}).status, 2);
+    EXPECT_TRUE(server->Requests().empty());
+}
+
+}  // namespace
