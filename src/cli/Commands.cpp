@@ -10,6 +10,7 @@ void RegisterConfigCommands(std::vector<Command>& into);
 void RegisterLogCommands(std::vector<Command>& into);
 void RegisterRecordCommands(std::vector<Command>& into);
 void RegisterRestCommands(std::vector<Command>& into);
+void RegisterVersionCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -23,6 +24,7 @@ std::vector<Command>& Commands() {
         RegisterMailCommands(all);
         RegisterRecordCommands(all);
         RegisterRestCommands(all);
+        RegisterVersionCommands(all);
         return all;
     }();
     return commands;

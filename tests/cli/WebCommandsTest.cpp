@@ -1,4 +1,8 @@
 #include "cli/Cli.h"
+#include "data/CaminhoIni.h"
+#include "data/UConexao.h"
+#include "data/funcoes.h"
+#include "web/InfoMaquina.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/SmtpServer.h"
 #include "tests/support/TestDatabase.h"
@@ -66,6 +70,23 @@ TEST_F(CliRest, RefusalsAndUsage) {
     EXPECT_EQ(r.err, "URL base da requisição não foi informada.\n");
     EXPECT_EQ(RunCli(folder.Path(), {"rest", "--url", server->Url()}).status, 2);
     EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST(CliVersion, RegisterThenShow) {
+    testsupport::TestDatabase shop;
+    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    TConexao::getInstancia().ResetForTests();
+    EXPECT_EQ(RunCli(shop.Folder(), {"version", "register"}).out, "S\n");
+    EXPECT_EQ(RunCli(shop.Folder(), {"version", "register"}).out, "N\n");
+    EXPECT_EQ(RunCli(shop.Folder(), {"version", "register", "--version", "v.2"}).out, "S\n");
+    const auto r = RunCli(shop.Folder(), {"version", "show"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const SimpleDate t = Today();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%04d", t.day, t.month, t.year);
+    EXPECT_EQ(r.out, TInfoMaquina::get().SerialDisco() + "\t" + LocalComputerName() + "\tINT\tv.29.05vi0,v.2\t" +
+                         date + "\n");
+    TConexao::getInstancia().ResetForTests();
 }
 
 }  // namespace
