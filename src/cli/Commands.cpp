@@ -11,6 +11,7 @@ void RegisterLogCommands(std::vector<Command>& into);
 void RegisterRecordCommands(std::vector<Command>& into);
 void RegisterRestCommands(std::vector<Command>& into);
 void RegisterVersionCommands(std::vector<Command>& into);
+void RegisterFileCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -25,6 +26,7 @@ std::vector<Command>& Commands() {
         RegisterRecordCommands(all);
         RegisterRestCommands(all);
         RegisterVersionCommands(all);
+        RegisterFileCommands(all);
         return all;
     }();
     return commands;

@@ -89,4 +89,31 @@ TEST(CliVersion, RegisterThenShow) {
     TConexao::getInstancia().ResetForTests();
 }
 
+TEST(CliFiles, ExtractThenNothingAndNoFiscalFilesInTheProduct) {
+    testsupport::TestDatabase shop;
+    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    TConexao::getInstancia().ResetForTests();
+    const std::string dir = shop.Folder().string();
+    auto r = RunCli(shop.Folder(), {"extract"});
+    EXPECT_EQ(r.out, dir + "/QuorvelREST.so\tS\n" + dir + "/Logos/097.bmp\tS\n" + dir + "/Logos/001.bmp\tS\n");
+    r = RunCli(shop.Folder(), {"extract"});
+    EXPECT_EQ(r.out, dir + "/QuorvelREST.so\tN\n" + dir + "/Logos/097.bmp\tN\n" + dir + "/Logos/001.bmp\tN\n");
+
+    // This build carries no schema files: the refresh writes nothing and keeps the flags.
+    std::filesystem::create_directory(shop.Folder() / "xsd");
+    {
+        db::Connection c;
+        c.Open(shop.Settings());
+        c.ExecuteUnparsed("UPDATE PARANFE SET DIRETORIOXSD = 'xsd', ATUALIZOUXSD = 'N'");
+        c.ExecuteUnparsed("UPDATE PARANFCE SET DIRETORIOXSD = 'xsd', ATUALIZOUXSD = 0");
+        c.Close();
+    }
+    r = RunCli(shop.Folder(), {"fiscal-files", "--branch", "01", "--force"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(shop.Folder() / "xsd"));
+    EXPECT_EQ(RunCli(shop.Folder(), {"fiscal-files"}).status, 2);
+    TConexao::getInstancia().ResetForTests();
+}
+
 }  // namespace
