@@ -12,6 +12,7 @@ void RegisterRecordCommands(std::vector<Command>& into);
 void RegisterRestCommands(std::vector<Command>& into);
 void RegisterVersionCommands(std::vector<Command>& into);
 void RegisterFileCommands(std::vector<Command>& into);
+void RegisterAnalyticsCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -27,6 +28,7 @@ std::vector<Command>& Commands() {
         RegisterRestCommands(all);
         RegisterVersionCommands(all);
         RegisterFileCommands(all);
+        RegisterAnalyticsCommands(all);
         return all;
     }();
     return commands;

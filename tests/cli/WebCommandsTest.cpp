@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "data/CaminhoIni.h"
+#include "data/ParametrosBO.h"
 #include "data/UConexao.h"
 #include "data/funcoes.h"
 #include "web/InfoMaquina.h"
@@ -113,6 +114,42 @@ TEST(CliFiles, ExtractThenNothingAndNoFiscalFilesInTheProduct) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(std::filesystem::is_empty(shop.Folder() / "xsd"));
     EXPECT_EQ(RunCli(shop.Folder(), {"fiscal-files"}).status, 2);
+    TConexao::getInstancia().ResetForTests();
+}
+
+TEST(CliAnalytics, PrintSendAndNoAddress) {
+    testsupport::TestDatabase shop;
+    testsupport::PutRestLibrary(shop.Folder());
+    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    TConexao::getInstancia().ResetForTests();
+    auto server = testsupport::HttpServer::Start();
+
+    auto r = RunCli(shop.Folder(), {"analytics", "--branch", "02", "--caption", "Consulta", "--print"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"cnpj\": \"12.345.678/0002-76\",\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"versao\": \"v.29.05vi0\"\r\n}"), std::string::npos) << r.out;
+
+    r = RunCli(shop.Folder(), {"analytics", "--branch", "01", "--caption", "Consulta"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "URL base da requisição não foi informada.\n");
+    EXPECT_TRUE(server->Requests().empty());
+
+    TConexao::getInstancia().GetConnection().ExecuteUnparsed(
+        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('ZELHUBAPIDATAANALYTICS_URL', 'S', '" +
+        server->Url() + "')");
+    TConexao::getInstancia().GetConnection().ExecuteUnparsed(
+        "INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('ZELHUBAPIDATAANALYTICS_TOKEN', 'S', 'TK')");
+    TParametrosBO::DestroyInstancia();
+    server->Script({202, "", "", 0});
+    r = RunCli(shop.Folder(), {"analytics", "--branch", "01", "--caption", "Consulta"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "202\n");
+    const auto sent = server->Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].path, "/rotina");
+    EXPECT_EQ(sent[0].Header("Authorization"), "Bearer TK");
+    EXPECT_EQ(RunCli(shop.Folder(), {"analytics", "--branch", "01"}).status, 2);
+    TParametrosBO::DestroyInstancia();
     TConexao::getInstancia().ResetForTests();
 }
 
