@@ -6,14 +6,23 @@
 
 #include <stdexcept>
 
-std::vector<TArquivoExtraido> ExtrairArquivosPrograma() {
-    const auto pasta = platform::ProgramFolder();
-    std::vector<TArquivoExtraido> feitos;
+TArquivoExtraido ExtrairBibliotecaREST() {
     // Only the REST library: the suite's Windows libraries are not carried (a stand-in under
     // their names would stop the Windows programs writing the real ones).
-    feitos.push_back({pasta / "QuorvelREST.so", TFuncoes::ExtrairRecurso("RESTDLL", "QuorvelREST.so", "", TFuncoes::kDllFile)});
+    return {platform::ProgramFolder() / "QuorvelREST.so",
+            TFuncoes::ExtrairRecurso("RESTDLL", "QuorvelREST.so", "", TFuncoes::kDllFile)};
+}
+
+std::vector<TArquivoExtraido> ExtrairArquivosPrograma() {
+    std::vector<TArquivoExtraido> feitos{ExtrairBibliotecaREST()};
+    for (auto& f : ExtrairLogosBancos()) feitos.push_back(std::move(f));
+    return feitos;
+}
+
+std::vector<TArquivoExtraido> ExtrairLogosBancos() {
+    std::vector<TArquivoExtraido> feitos;
     try {
-        const auto logos = pasta / "Logos";
+        const auto logos = platform::ProgramFolder() / "Logos";
         std::filesystem::create_directories(logos);
         for (const auto& [recurso, arquivo] : {std::pair{"CREDISISBMP", "097.bmp"}, std::pair{"BBBMP", "001.bmp"}})
             feitos.push_back({logos / arquivo, TFuncoes::ExtrairRecurso(recurso, arquivo, logos.string(), TFuncoes::kRcData)});

@@ -9,6 +9,9 @@ struct TArquivoExtraido {
     bool gravado;  // written now (false: it was already there)
 };
 
-// A failure of the REST library raises (the login shows it); a failure of the logos only goes
-// to the log. Returns every file handled, in order.
+// The REST library; a failure raises (the login shows it and goes on).
+TArquivoExtraido ExtrairBibliotecaREST();
+// The Logos folder and the two bank logos; a failure only goes to the log.
+std::vector<TArquivoExtraido> ExtrairLogosBancos();
+// Both, in that order (the library's failure raises before the logos).
 std::vector<TArquivoExtraido> ExtrairArquivosPrograma();

@@ -100,6 +100,16 @@ TEST(ExtrairRecurso, MissingResourceAndUnwritableFolder) {
         EXPECT_EQ(entry.path().filename().string().find(".QuorvelREST"), std::string::npos);
 }
 
+TEST(ExtrairArquivos, LogoFailureDoesNotStopTheStart) {
+    testsupport::TempFolder folder;
+    platform::SetProgramFolder(folder.Path());
+    std::ofstream(folder.Path() / "Logos") << "um arquivo, não uma pasta";
+    std::vector<TArquivoExtraido> feitos;
+    EXPECT_NO_THROW(feitos = ExtrairArquivosPrograma());
+    ASSERT_EQ(feitos.size(), 1u);
+    EXPECT_TRUE(feitos[0].gravado);
+}
+
 TEST(MascaraCnpjCpf, DigitsOfTheStoredText) {
     struct Case {
         const char* raw;
