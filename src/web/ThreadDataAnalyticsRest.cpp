@@ -9,17 +9,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 // Shared with every worker, so a worker still running at program end touches nothing freed.
+// No lock is shared with the workers: they run at idle priority, and a lock one of them held
+// while waiting for the processor would stall the window that is opening.
 struct Workers {
-    std::mutex m;
-    std::condition_variable done;
-    int running = 0;
+    std::atomic<int> running{0};
 };
 
 std::shared_ptr<Workers> SharedWorkers() {
@@ -31,6 +38,90 @@ std::shared_ptr<Workers> SharedWorkers() {
 struct WaitAtExit {
     ~WaitAtExit() { TThreadDataAnalyticsRest::AguardarTermino(std::chrono::seconds(1)); }
 };
+
+// The launcher and the workers run at idle priority, or at the lowest niceness where idle
+// scheduling is refused (containers): they never take the processor from the window that is
+// opening. Threads the launcher starts inherit its priority.
+void LowerOwnPriority() {
+    sched_param param{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) != 0)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+}
+
+struct Job {
+    std::shared_ptr<Workers> workers;
+    std::string url, token, body;
+};
+
+void* RunJob(void* arg) {
+    const std::unique_ptr<Job> job(static_cast<Job*>(arg));
+    LowerOwnPriority();
+    try {
+        TThreadDataAnalyticsRest::Enviar(job->url, job->token, job->body);
+    } catch (...) {
+        // Fire and forget.
+    }
+    --job->workers->running;
+    return nullptr;
+}
+
+bool StartDetachedThread(void* (*run)(void*), void* arg) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    const int r = pthread_create(&thread, &attr, run, arg);
+    pthread_attr_destroy(&attr);
+    return r == 0;
+}
+
+// Starting a thread costs the caller tens of microseconds, more than a window's show can
+// spare: Start passes the job through a pipe to a launcher thread, which starts the job's own
+// worker. The pipe and the launcher live until the process ends.
+void* LauncherMain(void* arg) {
+    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(arg));
+    LowerOwnPriority();
+    for (;;) {
+        Job* job = nullptr;
+        const ssize_t n = ::read(fd, &job, sizeof job);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof job)) return nullptr;
+        if (!StartDetachedThread(RunJob, job)) {
+            --job->workers->running;
+            delete job;
+        }
+    }
+}
+
+// The launcher's pipe, or -1 when it cannot run.
+int LauncherPipe() {
+    static const int fd = [] {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) != 0) return -1;
+        if (!StartDetachedThread(LauncherMain, reinterpret_cast<void*>(static_cast<std::intptr_t>(p[0])))) {
+            ::close(p[0]);
+            ::close(p[1]);
+            return -1;
+        }
+        return p[1];
+    }();
+    return fd;
+}
+
+bool Enqueue(std::unique_ptr<Job> job) {
+    const int fd = LauncherPipe();
+    if (fd < 0) return false;
+    Job* raw = job.get();
+    // A pointer is far below PIPE_BUF: written whole or not at all.
+    ssize_t n;
+    do {
+        n = ::write(fd, &raw, sizeof raw);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof raw)) return false;
+    (void)job.release();  // the launcher owns it now
+    return true;
+}
 
 std::mutex gServico;
 std::string gUrl, gToken;
@@ -96,38 +187,22 @@ void TThreadDataAnalyticsRest::Start(const std::string& caption) {
         std::string body = MontarCorpo(caption);
         auto workers = SharedWorkers();  // made before the exit wait, so it outlives it
         static WaitAtExit waitAtExit;
-        {
-            const std::lock_guard lock(workers->m);
-            ++workers->running;
-        }
-        try {
-            std::thread([workers, url = std::move(url), token = std::move(token), body = std::move(body)] {
-                try {
-                    Enviar(url, token, body);
-                } catch (...) {
-                    // Fire and forget.
-                }
-                const std::lock_guard lock(workers->m);
-                --workers->running;
-                workers->done.notify_all();
-            }).detach();
-        } catch (...) {
-            const std::lock_guard lock(workers->m);
+        ++workers->running;
+        if (!Enqueue(std::make_unique<Job>(Job{workers, std::move(url), std::move(token), std::move(body)})))
             --workers->running;
-        }
     } catch (...) {
         // No logged branch, or anything else while preparing: no event.
     }
 }
 
-int TThreadDataAnalyticsRest::EmAndamento() {
-    auto workers = SharedWorkers();
-    const std::lock_guard lock(workers->m);
-    return workers->running;
-}
+int TThreadDataAnalyticsRest::EmAndamento() { return SharedWorkers()->running.load(); }
 
 bool TThreadDataAnalyticsRest::AguardarTermino(std::chrono::milliseconds limite) {
-    auto workers = SharedWorkers();
-    std::unique_lock lock(workers->m);
-    return workers->done.wait_for(lock, limite, [&] { return workers->running == 0; });
+    const auto workers = SharedWorkers();
+    const auto end = std::chrono::steady_clock::now() + limite;
+    while (workers->running.load() > 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
