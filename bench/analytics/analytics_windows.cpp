@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     if (mode == "delay") {
         server = testsupport::HttpServer::Start();
         server->Script({200, "application/json", "{}", delay});
+        // The server stands for a remote machine: its own work is not the program's cost.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(server->Pid()), 19);
         url = server->Url();
     } else if (mode == "silent") {
         silent = std::make_unique<testsupport::SilentPort>();

@@ -45,6 +45,8 @@ TRESTBO& TRESTBO::Instance() {
 
 int TRESTBO::LoadCount() { return gLoads.load(); }
 
+bool TRESTBO::Loaded() { return gInstance.load(std::memory_order_acquire) != nullptr; }
+
 void TRESTBO::Execute(const TRESTRequestDTO& request, TRESTResponseDTO& response) const {
     using platform::CopyWideString;
     TRESTRequestDTO copy{request.metodo,

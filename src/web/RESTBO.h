@@ -16,6 +16,8 @@ public:
 
     // How many times the library was loaded in this process (0 or 1).
     static int LoadCount();
+    // Whether the library is loaded (then Instance touches nothing but its own object).
+    static bool Loaded();
 
 private:
     TRESTBO();

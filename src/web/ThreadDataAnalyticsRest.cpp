@@ -6,6 +6,7 @@
 #include "login/USessao.h"
 #include "util/TFuncoes.h"
 #include "web/REST.h"
+#include "web/RESTBO.h"
 
 #include <nlohmann/json.hpp>
 
@@ -126,6 +127,18 @@ bool Enqueue(std::unique_ptr<Job> job) {
 std::mutex gServico;
 std::string gUrl, gToken;
 
+// The REST library is loaded on the calling (main) thread: a worker that found it unloaded
+// would read the program folder's settings, which may already be gone at program end.
+bool EnsureLibrary() {
+    if (TRESTBO::Loaded()) return true;
+    try {
+        TRESTBO::Instance();
+        return true;
+    } catch (...) {
+        return false;  // tried again at the next event
+    }
+}
+
 std::string Json(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -139,6 +152,8 @@ void TThreadDataAnalyticsRest::DefinirServico(const std::string& url, const std:
         gToken = token;
     }
     SetAnalyticsReporter(&TThreadDataAnalyticsRest::Start);
+    // Loaded here, at the login, so no window's show pays for it.
+    if (!url.empty()) EnsureLibrary();
 }
 
 void TThreadDataAnalyticsRest::CarregarServico(TParametrosBO& parametros) {
@@ -185,6 +200,7 @@ void TThreadDataAnalyticsRest::Start(const std::string& caption) {
         }
         if (url.empty()) return;  // no address: no request leaves the program
         std::string body = MontarCorpo(caption);
+        if (!EnsureLibrary()) return;  // the worker would fail to load it too
         auto workers = SharedWorkers();  // made before the exit wait, so it outlives it
         static WaitAtExit waitAtExit;
         ++workers->running;

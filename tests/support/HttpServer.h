@@ -32,6 +32,7 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     // What the next requests are answered.
     void Script(const Answer& answer) const;
