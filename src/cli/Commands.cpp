@@ -9,6 +9,10 @@ void RegisterUpgradeCommands(std::vector<Command>& into);
 void RegisterConfigCommands(std::vector<Command>& into);
 void RegisterLogCommands(std::vector<Command>& into);
 void RegisterRecordCommands(std::vector<Command>& into);
+void RegisterRestCommands(std::vector<Command>& into);
+void RegisterVersionCommands(std::vector<Command>& into);
+void RegisterFileCommands(std::vector<Command>& into);
+void RegisterAnalyticsCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -21,6 +25,10 @@ std::vector<Command>& Commands() {
         RegisterConfigCommands(all);
         RegisterMailCommands(all);
         RegisterRecordCommands(all);
+        RegisterRestCommands(all);
+        RegisterVersionCommands(all);
+        RegisterFileCommands(all);
+        RegisterAnalyticsCommands(all);
         return all;
     }();
     return commands;

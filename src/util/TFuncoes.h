@@ -1,5 +1,6 @@
 #pragma once
 // Utility class functions shared by the suite's programs (no widgets here).
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,4 +19,23 @@ public:
     // it holding a "." no later than its third-last character, and only letters, digits and
     // "+-._" on both sides.
     static bool IsValidEmail(const std::string& address);
+
+    // Kinds of embedded resources: TEXT, EXEFILE, DLLFILE, RCDATA.
+    enum TipoRecurso { kText = 0, kExeFile = 1, kDllFile = 2, kRcData = 3 };
+    // Writes the resource `nome` of that kind to `diretorio`/`arquivo` (empty directory: the
+    // program folder) when no such file exists; an existing file is never touched. True when
+    // written now. The file appears only once complete (written aside, then moved into place
+    // without replacing anything). Throws "Recurso NAME não encontrado." or a write failure.
+    static bool ExtrairRecurso(const std::string& nome, const std::string& arquivo, const std::string& diretorio,
+                               int tipo);
+    // The embedded resource of that type (":/recursos/TYPE/NAME"); throws when missing.
+    static std::string LerRecurso(const std::string& tipo, const std::string& nome);
+    static bool RecursoExiste(const std::string& tipo, const std::string& nome);
+    // Writes `conteudo` to `destino`, replacing any file there (a read-only one too) by a
+    // rename; a failure leaves the old file as it was.
+    static void GravarSubstituindo(const std::filesystem::path& destino, const std::string& conteudo);
+
+    // The tax-number mask on the digits of `texto`: fewer than 12 digits ddd.ddd.ddd-dd,
+    // otherwise dd.ddd.ddd/dddd-dd; empty stays empty.
+    static std::string MascaraCnpjCpf(const std::string& texto);
 };

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Usage analytics under window shows: the consultation window opened and closed COUNT times
+# offscreen after a login on branch 01, with the reports off (no address: the floor), posting to
+# a loopback server answering after 2 s, and posting to a port that accepts and never answers.
+# Each mode runs RUNS times; the medians are printed. Environment: RUNS (3), COUNT (200),
+# BUILD_DIR (<repo>/build).
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build}
+RUNS=${RUNS:-3}
+COUNT=${COUNT:-200}
+ninja -C "$BUILD" -j2 quorvel-schema quorvel-integ-cli bench-analytics-windows >&2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+"$BUILD/schema/quorvel-schema" --replace "$WORK/shop.fdb" >/dev/null
+"$BUILD/src/cli/quorvel-integ-cli" --dir "$WORK" extract >/dev/null
+export QT_QPA_PLATFORM=offscreen QUORVEL_DIR="$WORK"
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+declare -A per start max
+for mode in off delay silent; do
+  for run in $(seq "$RUNS"); do
+    "$BUILD/bench/analytics/bench-analytics-windows" --database "$WORK/shop.fdb" --dir "$WORK" --mode "$mode" \
+      --count "$COUNT" > "$WORK/$mode.$run.txt"
+  done
+  per[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="per_window_ms"{print $2}' | median)
+  start[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="start_avg_us"{print $2}' | median)
+  max[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="start_max_us"{print $2}' | median)
+done
+printf 'mode\tper_window_ms\tratio_to_off\tstart_avg_us\tstart_max_us\n'
+for mode in off delay silent; do
+  printf '%s\t%s\t%s\t%s\t%s\n' "$mode" "${per[$mode]}" \
+    "$(awk -v a="${per[$mode]}" -v b="${per[off]}" 'BEGIN{printf "%.3f", a/b}')" "${start[$mode]}" "${max[$mode]}"
+done

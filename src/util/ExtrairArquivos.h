@@ -1,0 +1,17 @@
+#pragma once
+// What the login window's creation writes into the program folder: the REST library, then
+// the Logos folder and the two bank logos. Existing files are left alone.
+#include <filesystem>
+#include <vector>
+
+struct TArquivoExtraido {
+    std::filesystem::path caminho;
+    bool gravado;  // written now (false: it was already there)
+};
+
+// The REST library; a failure raises (the login shows it and goes on).
+TArquivoExtraido ExtrairBibliotecaREST();
+// The Logos folder and the two bank logos; a failure only goes to the log.
+std::vector<TArquivoExtraido> ExtrairLogosBancos();
+// Both, in that order (the library's failure raises before the logos).
+std::vector<TArquivoExtraido> ExtrairArquivosPrograma();
