@@ -9,6 +9,7 @@ void RegisterUpgradeCommands(std::vector<Command>& into);
 void RegisterConfigCommands(std::vector<Command>& into);
 void RegisterLogCommands(std::vector<Command>& into);
 void RegisterRecordCommands(std::vector<Command>& into);
+void RegisterLoginCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -21,6 +22,7 @@ std::vector<Command>& Commands() {
         RegisterConfigCommands(all);
         RegisterMailCommands(all);
         RegisterRecordCommands(all);
+        RegisterLoginCommands(all);
         return all;
     }();
     return commands;
