@@ -77,12 +77,6 @@ std::optional<std::string> RunForOutput(const std::string& program, std::chrono:
     return out;
 }
 
-std::string AskLocalEngine() {
-    const char* named = std::getenv("QUORVEL_FIREBIRD_LOCAL");
-    const std::string program = named && *named ? named : "/usr/sbin/firebird";
-    const auto out = RunForOutput(program, std::chrono::seconds(5));
-    return out ? ParseFirebirdBanner(*out) : std::string();
-}
 
 // Major and minor of a version text; none when it does not start with them.
 std::optional<std::pair<int, int>> MajorMinor(const std::string& version) {
@@ -101,13 +95,21 @@ std::string ParseFirebirdBanner(const std::string& banner) {
     return m[1].str() + "." + m[2].str() + "." + m[3].str() + "." + m[4].str();
 }
 
+std::string AskFirebirdLocalVersion(const std::string& program, std::chrono::milliseconds limit) {
+    const auto out = RunForOutput(program, limit);
+    return out ? ParseFirebirdBanner(*out) : std::string();
+}
+
 void SetVersaoFirebirdLocalForTests(std::optional<std::string> version) { Injected() = std::move(version); }
 
 std::string FVersaoFirebirdLocal() {
     if (Injected()) return *Injected();
     static std::once_flag once;
     static std::string version;
-    std::call_once(once, [] { version = AskLocalEngine(); });
+    std::call_once(once, [] {
+        const char* named = std::getenv("QUORVEL_FIREBIRD_LOCAL");
+        version = AskFirebirdLocalVersion(named && *named ? named : "/usr/sbin/firebird", std::chrono::seconds(5));
+    });
     return version;
 }
 

@@ -3,6 +3,7 @@
 // on-disk structure (O) and the version of this workstation's own engine (L).
 #include "db/Connection.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct TEngineVerdict {
 std::string FVersaoFirebirdLocal();
 // Tests: a fixed answer instead of the program (nullopt asks the program again).
 void SetVersaoFirebirdLocalForTests(std::optional<std::string> version);
+// One run of a server program with -z, without the process-wide cache.
+std::string AskFirebirdLocalVersion(const std::string& program, std::chrono::milliseconds limit);
 // The "a.b.c.d" part of the server program's banner, or empty.
 std::string ParseFirebirdBanner(const std::string& banner);
 
