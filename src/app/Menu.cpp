@@ -214,6 +214,15 @@ void TMenuPrin::OpenFiliais() {
 void TMenuPrin::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
+    if (!loginShown_ && LoginEnabled()) {
+        // Nothing is usable before the login; and without a window manager no activation
+        // may ever come, so the login also starts from here.
+        menuBar()->setEnabled(false);
+        if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(false);
+        QTimer::singleShot(0, this, [this] {
+            if (!loginShown_) FormActivate();
+        });
+    }
 }
 
 void TMenuPrin::changeEvent(QEvent* event) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -52,6 +53,22 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRec
     return label;
 }
 
+// A key, drawn by the program.
+QPixmap KeyGlyph() {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor gold(0xF2, 0xC1, 0x4E);
+    p.setPen(QPen(gold, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(14, 24), 8, 8);
+    p.drawLine(QPointF(22, 24), QPointF(43, 24));
+    p.drawLine(QPointF(36, 24), QPointF(36, 32));
+    p.drawLine(QPointF(42, 24), QPointF(42, 30));
+    return pixmap;
+}
+
 void Apply(QWidget* w, const TLoginField& f) {
     w->setEnabled(f.enabled);
     w->setVisible(f.visible);
@@ -73,10 +90,11 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 3);
     lbEmpresa_->setFont(bold);
+    lbEmpresa_->setStyleSheet(QStringLiteral("color: white;"));
 
     // Image1: the key glyph that opens the password change.
     image1_ = Label(this, "Image1", {}, {610, 24, 48, 48});
-    image1_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(40, 40));
+    image1_->setPixmap(KeyGlyph());
     image1_->setCursor(Qt::PointingHandCursor);
     image1_->setToolTip(QStringLiteral("Alterar senha"));
     image1_->installEventFilter(this);
