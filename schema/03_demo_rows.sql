@@ -1,6 +1,7 @@
 -- Demo rows of a small shop with three branches.
--- Users: MESTRE (password 123) and OPERADOR (password 1234). Passwords are kept
--- as digit triples of 8 characters, last character first.
+-- Users: MESTRE (password 123), OPERADOR (password 1234), ADMIN (password ADM123) and
+-- the deactivated ANTIGO (password 1111). Passwords are kept as digit triples of
+-- 8 characters, last character first.
 -- Order numbers start with the branch code; one receivable has an empty one.
 -- One MVGERAL row carries turn %, which the capture and the serial check skip.
 
@@ -61,6 +62,15 @@ INSERT INTO CADUSUA (USUARIO, SENHA, NOME, CARGO, DEPARTAMENTO, PODEMEXERDATA, C
     GERENTE, PERCDESCMAX, TEMPOOCIOSO, ATIVO, EXIBETELABOASVINDAS, ORDENAMENU)
 VALUES ('OPERADOR', '032032032032052051050049', 'José Conceição', 'Operador de caixa',
     'Vendas', 'N', '01', 'N', 5, 10, 'S', 'N', 'N');
+
+INSERT INTO CADUSUA (USUARIO, SENHA, NOME, CARGO, DEPARTAMENTO, PODEMEXERDATA, CODEMPRESA,
+    GERENTE, PERCDESCMAX, TEMPOOCIOSO, ATIVO, EXIBETELABOASVINDAS, ORDENAMENU)
+VALUES ('ADMIN', '032032051050049077068065', 'Administrador', 'Suporte', 'Informática',
+    'S', NULL, 'S', 100, 0, 'S', 'N', 'N');
+INSERT INTO CADUSUA (USUARIO, SENHA, NOME, CARGO, DEPARTAMENTO, PODEMEXERDATA, CODEMPRESA,
+    GERENTE, PERCDESCMAX, TEMPOOCIOSO, ATIVO, EXIBETELABOASVINDAS, ORDENAMENU)
+VALUES ('ANTIGO', '032032032032049049049049', 'Ex-funcionário', 'Operador de caixa',
+    'Vendas', 'N', '01', 'N', 5, 0, 'N', 'N', 'N');
 
 INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) VALUES ('OPERADOR', 'INT', 'CONFIG', '3');
 INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) VALUES ('OPERADOR', 'INT', 'CONS', '1');

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
+  # The server package is the program's own: the login reads this computer's engine version
+  # from its /usr/sbin/firebird, and the tests run their loopback server with it.
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libsimpleini-dev libzip-dev libfmt-dev

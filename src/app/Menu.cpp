@@ -8,6 +8,7 @@
 #include "integration/Configuracao.h"
 #include "integration/ConsExports.h"
 #include "login/MenuRights.h"
+#include "login/SenhaIni.h"
 
 #include <QEvent>
 #include <QFont>
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -31,6 +33,18 @@
 namespace {
 
 const QString kDesignCaption = QStringLiteral("Integração Web Offline - ");
+
+bool& LoginFlag() {
+    static bool enabled = true;
+    return enabled;
+}
+
+// The tool bar's buttons and the menu items with the same command.
+const std::map<std::string, const char*>& SpeedButtonsOfItems() {
+    static const std::map<std::string, const char*> buttons = {
+        {"Config", "SpeedButton1"}, {"Cons", "SpeedButton2"}, {"Sair1", "SpeedButton3"}};
+    return buttons;
+}
 
 }  // namespace
 
@@ -66,7 +80,8 @@ void TMenuPrin::BuildMenu() {
     const std::map<std::string, void (TMenuPrin::*)()> handlers = {
         {"Config", &TMenuPrin::ConfigClick}, {"Cons", &TMenuPrin::ConsClick}, {"Sair1", &TMenuPrin::Sair1Click}};
     QMenuBar* bar = menuBar();
-    const TMenuNode menu = ProgramMainMenu();
+    menuTree_ = ProgramMainMenu();
+    const TMenuNode& menu = menuTree_;
     bar->setObjectName(QString::fromStdString(menu.name));
     for (const TMenuNode& item : menu.children) {
         QAction* action = bar->addAction(QString::fromStdString(item.caption));
@@ -78,10 +93,16 @@ void TMenuPrin::BuildMenu() {
     }
 }
 
+void TMenuPrin::SetLoginEnabled(bool enabled) { LoginFlag() = enabled; }
+bool TMenuPrin::LoginEnabled() { return LoginFlag(); }
+
 void TMenuPrin::ApplyMenuRights(const TMenuNode& menu) {
     for (const TMenuNode& item : menu.children) {
         if (auto* action = menuBar()->findChild<QAction*>(QString::fromStdString(item.name)))
             action->setEnabled(item.enabled);
+        // A tool bar button must not open what the menu denies.
+        if (const auto b = SpeedButtonsOfItems().find(item.name); b != SpeedButtonsOfItems().end())
+            if (auto* button = findChild<QToolButton*>(QString::fromLatin1(b->second))) button->setEnabled(item.enabled);
         ApplyMenuRights(item);
     }
 }
@@ -193,6 +214,15 @@ void TMenuPrin::OpenFiliais() {
 void TMenuPrin::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
+    if (!loginShown_ && LoginEnabled()) {
+        // Nothing is usable before the login; and without a window manager no activation
+        // may ever come, so the login also starts from here.
+        menuBar()->setEnabled(false);
+        if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(false);
+        QTimer::singleShot(0, this, [this] {
+            if (!loginShown_) FormActivate();
+        });
+    }
 }
 
 void TMenuPrin::changeEvent(QEvent* event) {
@@ -205,11 +235,26 @@ void TMenuPrin::FormShow() { StartAnalyticsReport(windowTitle().toStdString()); 
 void TMenuPrin::FormActivate() {
     gSistema = "INT";
     if (!loginShown_) {
-        // LOGIN: the login window is created and shown here, modally, once per run; it ends
-        // the program itself when the user gives up, and runs RefreshSession when it
-        // succeeds.
         loginShown_ = true;
+        if (LoginEnabled()) {
+            // Nothing of the window is usable before the login ends; the login itself runs
+            // from the event loop, never as a modal loop inside this activation.
+            menuBar()->setEnabled(false);
+            if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(false);
+            QTimer::singleShot(0, this, [this] { RunLogin(); });
+            return;
+        }
     }
+    RefreshSession();
+}
+
+void TMenuPrin::RunLogin() {
+    TTelaSenha login(cnQuorvel_, {this, &menuTree_, [this] { RefreshSession(); }, {}}, this);
+    // The login ends the program itself when the user gives up.
+    if (login.exec() != QDialog::Accepted) return;
+    ApplyMenuRights(menuTree_);
+    menuBar()->setEnabled(true);
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(true);
     RefreshSession();
 }
 

@@ -3,6 +3,7 @@
 // bar and offers the three commands Configuração, Consulta and Sair.
 #include "app/LocalConnection.h"
 #include "db/Connection.h"
+#include "login/MenuRights.h"
 
 #include <QMainWindow>
 
@@ -15,7 +16,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 class QToolButton;
-struct TMenuNode;
 
 class TMenuPrin : public QMainWindow {
     Q_OBJECT
@@ -39,6 +39,11 @@ public:
     void Sair1Click();
     // Enables the menu's actions as the rights walk left the menu tree.
     void ApplyMenuRights(const TMenuNode& menu);
+
+    // The login window opens once, after the first activation. Tests that drive the main
+    // window without a login turn it off before creating the window; the program never does.
+    static void SetLoginEnabled(bool enabled);
+    static bool LoginEnabled();
 
     // The main connection every window of the program works on.
     db::Connection& cnQuorvel() { return cnQuorvel_; }
@@ -79,5 +84,10 @@ private:
     std::vector<Filial> filiais_;
     std::size_t filialAtual_ = 0;
 
+    // The login, modal, from the event loop; the bars stay disabled until it succeeds.
+    void RunLogin();
+
     bool loginShown_ = false;
+    // The menu definition the login's rights walk enables.
+    TMenuNode menuTree_;
 };

@@ -13,6 +13,7 @@ void RegisterRestCommands(std::vector<Command>& into);
 void RegisterVersionCommands(std::vector<Command>& into);
 void RegisterFileCommands(std::vector<Command>& into);
 void RegisterAnalyticsCommands(std::vector<Command>& into);
+void RegisterLoginCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -29,6 +30,7 @@ std::vector<Command>& Commands() {
         RegisterVersionCommands(all);
         RegisterFileCommands(all);
         RegisterAnalyticsCommands(all);
+        RegisterLoginCommands(all);
         return all;
     }();
     return commands;

@@ -32,6 +32,8 @@ const std::string kConnectFailure = "Impossível conectar ao banco de dados pelo
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // These tests drive the main window itself; the login has its own tests.
+        TMenuPrin::SetLoginEnabled(false);
         gVersao = "v.29.05vi0";
         gSistema.clear();
         gEmpresa.clear();
@@ -39,7 +41,10 @@ protected:
         gUsuario.clear();
         gDataMovimento.clear();
     }
-    void TearDown() override { gUsuario.clear(); }
+    void TearDown() override {
+        gUsuario.clear();
+        TMenuPrin::SetLoginEnabled(true);
+    }
 
     void WriteCaminhoIni(const std::string& path) {
         ASSERT_TRUE(CaminhoIni::Save(path, "SYSDBA", "").written);

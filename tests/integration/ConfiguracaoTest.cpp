@@ -1047,6 +1047,7 @@ TEST_F(ConfiguracaoTest, ConfiguracaoCommandOpensAWindowUnlessTheUpgradeFails) {
         dialogs.Clear();
         ASSERT_TRUE(CaminhoIni::Save(c.database, "SYSDBA", "").written);
         {
+            TMenuPrin::SetLoginEnabled(false);  // the main window's command, without the login
             TMenuPrin menu;
             menu.resize(1000, 700);
             ASSERT_TRUE(menu.FormCreate());

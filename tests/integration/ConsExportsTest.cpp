@@ -493,6 +493,7 @@ using MenuConsultaTest = ChangeLogFixture;
 
 TEST_F(MenuConsultaTest, OpensTheWindowAsAnMdiChildOnTheMainConnection) {
     ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    TMenuPrin::SetLoginEnabled(false);  // the main window's command, without the login
     TMenuPrin menu;
     ASSERT_TRUE(menu.FormCreate());
     ASSERT_NO_FATAL_FAILURE(ShowActive(menu));

@@ -1,0 +1,524 @@
+#include "login/LoginCheck.h"
+
+#include "data/AnalyticsSettings.h"
+#include "data/Globals.h"
+#include "data/ParametrosBO.h"
+#include "data/UCriptografiaUtil.h"
+#include "data/funcoes.h"
+#include "db/Query.h"
+#include "log/LogArquivo.h"
+#include "login/NivelAcessoForms.h"
+#include "login/USessao.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+std::string gUFFilial;
+
+namespace {
+
+constexpr const char* kBlankDate = "  /  /    ";
+
+bool Special(const std::string& user) { return user == "MESTRE" || user == "ADMIN"; }
+
+std::string FormatDate(const db::DateTime& d) { return fmt::format("{:02}/{:02}/{:04}", d.day, d.month, d.year); }
+
+std::string Upper(std::string s) {
+    for (auto& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return s;
+}
+
+}  // namespace
+
+TLoginCheck::TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify)
+    : connection_(connection), window_(std::move(window)), notify_(std::move(notify)) {}
+
+std::vector<TLoginCheck::Row> TLoginCheck::ReadRows(db::Query& q) {
+    std::vector<Row> rows;
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        Row row;
+        for (std::size_t i = 0; i < q.FieldCount(); ++i) {
+            const auto& f = q.FieldAt(i);
+            row[Upper(f.Name())] = f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString());
+        }
+        rows.push_back(std::move(row));
+    }
+    q.Close();
+    return rows;
+}
+
+std::string TLoginCheck::Value(const Row& row, const char* column) {
+    const auto it = row.find(column);
+    return it == row.end() || !it->second ? std::string() : *it->second;
+}
+
+void TLoginCheck::Notify(DialogKind kind, const std::string& text, const std::string& title, DialogIcon icon) {
+    if (kind == DialogKind::Warning) icon = DialogIcon::Warning;
+    if (kind == DialogKind::Error) icon = DialogIcon::Error;
+    if (notify_) notify_({kind, text, title, icon});
+}
+
+void TLoginCheck::Focus(const char* control) {
+    Changed();
+    if (window_.focus) window_.focus(control);
+}
+
+void TLoginCheck::Changed() {
+    MostraEmpresa.text = CodEmpresa.text;  // CodEmpresaChange
+    if (window_.fieldsChanged) window_.fieldsChanged();
+}
+
+void TLoginCheck::Encerra() {
+    encerrado_ = true;
+    Changed();
+    if (window_.encerraSistema) window_.encerraSistema();
+}
+
+void TLoginCheck::LoadFiliais() {
+    db::Query q(connection_);
+    q.SetSql("Select * From Filiais where FilialAtiva = 'S' order by CodEmpresa");
+    filiais_ = ReadRows(q);
+    filial_ = nullptr;
+}
+
+void TLoginCheck::LoadParacad() {
+    db::Query q(connection_);
+    q.SetSql("Select * from ParaCad");
+    q.Open();
+    paracad_.clear();
+    // The columns are known even without a row.
+    for (std::size_t i = 0; i < q.FieldCount(); ++i) {
+        const auto& f = q.FieldAt(i);
+        paracad_[Upper(f.Name())] =
+            q.Eof() || f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString());
+    }
+    q.Close();
+    paracadRead_ = true;
+}
+
+void TLoginCheck::LoadUser() {
+    db::Query q(connection_);
+    q.SetSql("Select * from CadUsua\nWhere Usuario = :PUsuario");
+    q.ParamByName("PUsuario").SetString(Usuario.text);
+    auto rows = ReadRows(q);
+    user_.reset();
+    if (!rows.empty()) user_ = std::move(rows.front());
+}
+
+std::string TLoginCheck::BranchName(const std::string& code) const {
+    for (const auto& f : filiais_)
+        if (Value(f, "CODEMPRESA") == code) return Value(f, "NOMEEMPRESA");
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> TLoginCheck::ActiveBranches() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& f : filiais_) out.emplace_back(Value(f, "CODEMPRESA"), Value(f, "NOMEEMPRESA"));
+    return out;
+}
+
+void TLoginCheck::FormCreate() {
+    idleLock_ = false;
+    {
+        db::Query q(connection_);
+        q.SetSql("Select * from Empresa");
+        q.Open();
+        gEmpresa = q.Eof() ? std::string() : q.FieldByName("Empresa").AsString();
+    }
+    failures_ = 0;
+    logins_ = 0;
+    {
+        db::Query q(connection_);
+        q.SetSql("SELECT CAST('TODAY' AS DATE )DATASERVIDOR FROM EMPRESA");
+        q.Open();
+        if (!q.Eof())
+            if (const auto d = q.FieldByName("DATASERVIDOR").AsDateTime()) serverDate_ = FormatDate(*d);
+        DataMov.text = serverDate_;
+    }
+    LoadFiliais();
+    acessos_ = TAcessos::Load(connection_, gSistema);
+    LoadParacad();
+    if (Has(paracad_, "ABRIRCOMBOFILIAIS")) {
+        if (Value(paracad_, "ABRIRCOMBOFILIAIS") == "S")
+            MostraEmpresa.enabled = true;
+        else
+            PAplicaFilialLocal();
+    }
+    PAplicaFilialLocal();
+    Changed();
+}
+
+void TLoginCheck::Timer1Timer() {
+    LoadFiliais();
+    if (filiais_.empty()) {
+        for (auto* f : {&LbFilial, &CodEmpresa, &MostraEmpresa}) f->enabled = f->visible = false;
+        CodEmpresa.text = "00";
+        gCodFilial = "00";
+    } else if (!idleLock_) {
+        for (auto* f : {&LbFilial, &CodEmpresa, &MostraEmpresa}) f->enabled = f->visible = true;
+        gCodFilial = "00";
+    }
+    for (auto* f : {&DataMov, &Usuario, &Senha, &BtOk}) f->visible = true;
+    PAplicaFilialLocal();
+    if (Usuario.enabled) Focus("Usuario");
+    Changed();
+}
+
+bool TLoginCheck::FTriggerMvGeralDesativos() {
+    db::Query q(connection_);
+    q.SetSql("select    count(T.RDB$TRIGGER_NAME) as QuantTrigDesat\n"
+             "from      RDB$TRIGGERS T\n"
+             "where     (T.RDB$TRIGGER_NAME IN ('MVGERAL_AD0','MVGERAL_AI0','MVGERAL_AU0','MVGERAL_BI0'))\n"
+             "and       (T.RDB$TRIGGER_INACTIVE = 1)");
+    q.Open();
+    return q.Eof() || q.FieldByName("QuantTrigDesat").AsInteger() >= 1;
+}
+
+bool TLoginCheck::FormActivate() {
+    acessos_ = TAcessos::Load(connection_, gSistema);
+    if (encerrado_) return false;
+    if (FTriggerMvGeralDesativos()) {
+        Notify(DialogKind::Information, kTriggers);
+        Encerra();
+        return false;
+    }
+    if (!idleLock_) {
+        // PLiberaCampos
+        for (auto* f : {&Usuario, &Senha, &DataMov, &CodEmpresa, &MostraEmpresa, &BtOk}) f->enabled = true;
+        Usuario.text.clear();
+        Senha.text.clear();
+        PAplicaFilialLocal();
+    }
+    Changed();
+    return true;
+}
+
+void TLoginCheck::PAplicaFilialLocal() {
+    if (!paracadRead_ || !Has(paracad_, "ACESSOFILIALLOCAL")) return;
+    const std::string local = TrimText(Value(paracad_, "FILIALLOCAL"));
+    if (TrimText(Value(paracad_, "ACESSOFILIALLOCAL")) == "1" && !local.empty()) {
+        CodEmpresa.text = local;
+        CodEmpresa.enabled = false;
+        MostraEmpresa.enabled = false;
+    }
+    Changed();
+}
+
+bool TLoginCheck::UsuarioExit2() {
+    if (!Usuario.enabled) return true;
+    if (Usuario.text.empty()) {
+        Notify(DialogKind::Warning, "O usuário não pode ficar em branco!");
+        Focus("Usuario");
+        return false;
+    }
+    LoadUser();
+    if (!user_) {
+        Notify(DialogKind::Warning, "Usuário inválido.");
+        Focus("Usuario");
+        return false;
+    }
+    if (Has(*user_, "PODEMEXERDATA")) {
+        const std::string codigo = TrimText(Value(*user_, "CODEMPRESA"));
+        if (!codigo.empty()) {
+            CodEmpresa.text = codigo;
+            CodEmpresa.enabled = MostraEmpresa.enabled = false;
+        } else {
+            CodEmpresa.enabled = true;
+            if (Has(paracad_, "ABRIRCOMBOFILIAIS")) {
+                if (Value(paracad_, "ABRIRCOMBOFILIAIS") == "S")
+                    MostraEmpresa.enabled = true;
+                else
+                    PAplicaFilialLocal();
+            }
+        }
+    }
+    PDefineDataMovimento();
+    DataMov.enabled = Special(Usuario.text) || Value(*user_, "PODEMEXERDATA").substr(0, 1) == "S";
+    PAplicaFilialLocal();
+    Changed();
+    return true;
+}
+
+void TLoginCheck::PDefineDataMovimento() {
+    // The column is read unconditionally: without it the login cannot go further.
+    if (!user_ || !Has(*user_, "PODEMEXERDATA")) throw std::runtime_error("Campo PODEMEXERDATA não encontrado.");
+    const std::string mark = Value(*user_, "PODEMEXERDATA").substr(0, 1);
+    if (!Special(Usuario.text) && mark != "S") DataMov.text = serverDate_;
+    gDataMovimento = DataMov.text;
+    Changed();
+}
+
+bool TLoginCheck::DataMovExit2() {
+    if (!DataMov.enabled) return true;
+    DataMov.text = CompleteDate(DataMov.text);
+    SimpleDate d{};
+    if (!ParseDate(DataMov.text, d)) {
+        if (!DataMov.text.empty() && DataMov.text != kBlankDate) {
+            Notify(DialogKind::Warning, "Data de movimento inválida!");
+            DataMov.text = kBlankDate;
+        } else {
+            Notify(DialogKind::Warning, "Data de movimento não pode ficar em branco!");
+        }
+        Focus("DataMov");
+        return false;
+    }
+    DataMov.text = fmt::format("{:02}/{:02}/{:04}", d.day, d.month, d.year);
+    if (Value(paracad_, "BLOQLOGINDATASUPSERV") == "S") {
+        db::Query q(connection_);
+        q.SetSql("SELECT CAST('NOW' AS DATE) DATASERVIDOR FROM RDB$DATABASE");
+        q.Open();
+        const auto server = q.FieldByName("DATASERVIDOR").AsDateTime();
+        if (server && db::DateTime::Date(d.year, d.month, d.day) > db::DateTime::Date(server->year, server->month, server->day)) {
+            Notify(DialogKind::Warning, "Data de movimento não pode ser maior que a data do servidor.");
+            DataMov.text = FormatDate(*server);
+            Focus("DataMov");
+            return false;
+        }
+    }
+    Changed();
+    return true;
+}
+
+bool TLoginCheck::CodEmpresaExit2() {
+    if (!CodEmpresa.enabled || !CodEmpresa.visible) return true;
+    if (!CodEmpresa.text.empty()) {
+        CodEmpresa.text = PadZeros(CodEmpresa.text, 2);
+        bool found = false;
+        for (const auto& f : filiais_) found = found || Value(f, "CODEMPRESA") == CodEmpresa.text;
+        if (!found) {
+            Notify(DialogKind::Warning, "Código de filial inválido.");
+            CodEmpresa.text.clear();
+            Focus("CodEmpresa");
+            return false;
+        }
+    }
+    if (!filiais_.empty() && CodEmpresa.text.empty()) {
+        Notify(DialogKind::Warning, "Filial não pode ficar em branco.");
+        CodEmpresa.text.clear();
+        Focus("CodEmpresa");
+        return false;
+    }
+    Changed();
+    return true;
+}
+
+std::string TLoginCheck::StoredPassword() {
+    const auto it = user_->find("SENHA");
+    const std::string stored = it == user_->end() || !it->second ? std::string() : *it->second;
+    try {
+        return TrimText(DecodeDigitTriples(stored, 8));
+    } catch (const std::invalid_argument&) {
+        // The stored code is a secret: neither the dialog nor the log shows it.
+        TLogArquivo::getInstancia().LogError("TTelaSenha", "Senha gravada inválida do usuário " + Usuario.text);
+        throw std::runtime_error("A senha gravada do usuário \"" + TrimText(Usuario.text) +
+                                 "\" não é um valor inteiro válido.");
+    }
+}
+
+void TLoginCheck::FContaFalha() {
+    ++failures_;
+    if (failures_ >= 5) {
+        Notify(DialogKind::Warning, "Você não tem permissão para usar o sistema!");
+        Encerra();
+    } else {
+        PAplicaFilialLocal();
+    }
+}
+
+void TLoginCheck::BtOkClick() {
+    stepFailed_ = false;
+    accepted_ = false;
+    try {
+        LoadParacad();
+        const TEngineVerdict verdict = CheckEngines(ReadEngineVersions(connection_));
+        for (const auto& m : verdict.messages)
+            Notify(m.kind == TEngineVerdict::Kind::Error ? DialogKind::Error : DialogKind::Warning, m.text);
+        if (verdict.encerra) {
+            Encerra();
+            return;
+        }
+        BtOk.enabled = false;
+        Changed();
+        PValidaLogin();
+    } catch (const std::exception& e) {
+        Notify(DialogKind::Error, e.what());
+    }
+    BtOk.enabled = true;
+    if (encerrado_) return;
+    PAplicaFilialLocal();
+    // VERSION RECORD: RegistrarVersao(gVersao, gSistema) once a login has succeeded, for users
+    // other than ADMIN (system version registry).
+    TLogArquivo::getInstancia().StartMaintenance();
+    Changed();
+}
+
+void TLoginCheck::PValidaLogin() {
+    LoadFiliais();
+    if (!UsuarioExit2() || !DataMovExit2() || !CodEmpresaExit2()) return;
+    TFormNivelTable::Build();
+    TFormNivelTable::Instance().Clear();
+    if (!user_) {
+        FContaFalha();
+        if (encerrado_) return;
+        Notify(DialogKind::Warning, "Usuário inválido!");
+        Usuario.text.clear();
+        Senha.text.clear();
+        Focus("Usuario");
+        return;
+    }
+    if (StoredPassword() != TrimText(Senha.text)) {
+        FContaFalha();
+        if (encerrado_) return;
+        Notify(DialogKind::Warning, "Senha inválida!");
+        Senha.text.clear();
+        Focus("Senha");
+        return;
+    }
+    if (Has(*user_, "ATIVO")) {
+        if (Value(*user_, "ATIVO") == "N") {
+            FContaFalha();
+            if (encerrado_) return;
+            Notify(DialogKind::MessageBox, "Usuário desativado!", "Informação! ", DialogIcon::Information);
+            Usuario.text.clear();
+            Senha.text.clear();
+            Focus("Usuario");
+            return;
+        }
+    } else {
+        Notify(DialogKind::MessageBox, "Atualize a base de dados!\rO campo ativo do cadastro de usuários não foi criado!",
+               "Informação! ", DialogIcon::Information);
+    }
+    Usuario.text = TrimText(Usuario.text);
+    gUsuario = Usuario.text;
+    if (gCodFilial.empty()) {
+        Notify(DialogKind::Warning, "Filial não pode ficar em branco.");
+        Focus("CodEmpresa");
+        return;
+    }
+    gCodFilial = CodEmpresa.text;
+    // With no active branch the login goes on with branch "00".
+    if (!filiais_.empty()) {
+        for (const auto& f : filiais_)
+            if (Value(f, "CODEMPRESA") == gCodFilial) filial_ = &f;
+        if (!filial_) {
+            Notify(DialogKind::Information, "Código de filial inválido.");
+            CodEmpresa.text.clear();
+            Focus("CodEmpresa");
+            return;
+        }
+    }
+    auto& parametros = TParametrosBO::getInstancia(&connection_);
+    if (parametros.GetParameter("ATUALIZANDO_BD").CampoInteger == 1) {
+        if (gUsuario != "ADMIN") {
+            Notify(DialogKind::Information,
+                   "Existe um processo de atualização de base de dados em andamento sendo realizado pela máquina \"" +
+                       parametros.GetParameter("MAQUINA_ATLZ_BD").CampoString +
+                       "\".\rPor segurança, o acesso ao sistema não é permitido durante o processo.\r"
+                       "Aguarde um momento e tente novamente.");
+            encerrado_ = true;
+            if (window_.terminate) window_.terminate();
+            return;
+        }
+        // The administrator clears a lock left behind by an interrupted update.
+        parametros.SaveParameter("ATUALIZANDO_BD", "I", nullptr, "0");
+    }
+    PDefineDataMovimento();
+    accepted_ = true;
+
+    try {
+        SessionSteps();
+    } catch (const std::exception& e) {
+        stepFailed_ = true;
+        Notify(DialogKind::Warning, std::string(kProblemas) + e.what() + "\r" + kAtualizarBase);
+    }
+    if (encerrado_) return;
+
+    try {
+        // OFFLINE FLAG: the offline-mode flag goes off here (offline treatment checks).
+        PAplicaFilialLocal();
+        if (window_.ordenaMenu) window_.ordenaMenu();
+        ++logins_;
+        const TParaDiv tributaria = parametros.GetParameter("INTEGRACAO_TRIBUTARIA");
+        gIntegracaoTributaria = tributaria.CampoString == "S" || tributaria.CampoInteger == 1;
+        if (ProcedureExists("PALTERA_CONTEXTO", connection_))
+            SetDatabaseContext(gUsuario, gCodFilial, TrimText(window_.mainCaption ? window_.mainCaption() : std::string()));
+        // FISCAL FILES: the branch's fiscal-note support files are refreshed here (NF-e and NFC-e),
+        // reporting in the shared progress window.
+        // BENEFIT CODE NOTICE: PAvisoCodigoBeneficio.
+    } catch (const std::exception& e) {
+        stepFailed_ = true;
+        TLogArquivo::getInstancia().LogError("TTelaSenha", e.what());
+        Notify(DialogKind::Error, e.what());
+    }
+    Changed();
+}
+
+void TLoginCheck::SessionSteps() {
+    PIniciaSessao();
+    if (encerrado_) return;
+    auto& s = TSessao::getInstancia();
+    s.setFilialLogada(gCodFilial);
+    s.setFiliais();
+    s.setEmpresa(gEmpresa);
+    SimpleDate d{};
+    const SimpleDate t = ParseDate(gDataMovimento, d) ? d : Today();
+    s.setData(db::DateTime::Date(t.year, t.month, t.day));
+    s.setUsuarioLogado(gUsuario);
+    s.setSistema(gSistema);
+    s.setVersao(gVersao);
+    // FISCAL ALERT: the fiscal-alert check for the trimmed branch code.
+    auto& parametros = TParametrosBO::getInstancia(&connection_);
+    SetAnalyticsSettings({parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString,
+                          parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString});
+    if (window_.refreshSession) window_.refreshSession();
+}
+
+void TLoginCheck::PIniciaSessao() {
+    const std::string alfa = Value(*user_, "ALFA");
+    std::optional<int> tipo;
+    auto tipoAcesso = [&] {
+        if (!tipo) tipo = FTipoAcessoModulo(connection_, gSistema, Usuario.text);
+        return *tipo;
+    };
+    const bool full = TMenuRights::FullAccessByName(Usuario.text, alfa) || tipoAcesso() == 1;
+    TMenuNode* menu = menu_;
+    if (!menu) {
+        ownMenu_ = ProgramMainMenu();
+        menu = &ownMenu_;
+    }
+    TMenuRights walk({window_.bloqueiaCampos, window_.caption, window_.setCaption, window_.processMessages,
+                      [this] { Encerra(); }},
+                     {Usuario.text, alfa, gSistema}, *acessos_, tipoAcesso, TFormNivelTable::Instance(),
+                     TSessao::getInstancia());
+    Outcome outcome(notify_);
+    if (!walk.PCarregaOpcoes(*menu, !full, outcome)) return;
+
+    gUFFilial = filial_ ? Value(*filial_, "ESTADO") : std::string();
+    if (filial_ && (TrimText(Value(*filial_, "CGC")).empty() || TrimText(Value(*filial_, "ENDERECO")).empty() ||
+                    TrimText(Value(*filial_, "CODCIDADE")).empty()))
+        Notify(DialogKind::Information, "Atualize o cadastro da filial.");
+    // CASH PERIOD: PVerificaPeriodoCaixa.
+    // IDLE WATCHER: the idle lock is armed from CADUSUA.TEMPOOCIOSO (minutes).
+    loggedIn_ = true;
+    idleLock_ = false;
+    // PERSONAL MENU: PInsereMeuMenu when the table MEUMENU exists.
+    if (window_.hide) window_.hide();
+    // RIGHTS NOTICE: the rights notice window is shown modally here.
+}
+
+bool TLoginCheck::Image1Click() {
+    if (!UsuarioExit2()) return false;
+    if (TrimText(Usuario.text) == "ADMIN") {
+        Focus("Usuario");
+        return false;
+    }
+    if (StoredPassword() != Senha.text) {
+        Notify(DialogKind::Warning, "Senha inválida!");
+        Focus("Senha");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The login window's logic without widgets: its fields as values, the field checks, the OK
+// action with the engine checks, the password check, the update lock and the session start.
+// The window (TTelaSenha) mirrors the fields to its controls and shows the notices; the
+// command line fills the fields as the window would hold them and prints the notices.
+#include "data/Outcome.h"
+#include "db/Connection.h"
+#include "login/EngineCheck.h"
+#include "login/MenuRights.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The logged branch's state, published by the login.
+extern std::string gUFFilial;
+
+struct TLoginField {
+    std::string text;
+    bool enabled = false;
+    bool visible = false;
+};
+
+class TLoginCheck {
+public:
+    // The window's parts the logic reaches; any may be left empty.
+    struct Window {
+        std::function<void(const std::string& control)> focus;  // "Usuario", "Senha", "DataMov", "CodEmpresa"
+        std::function<void()> encerraSistema;                    // PEncerraSistema
+        std::function<void()> terminate;                         // the update lock's direct end
+        std::function<void()> bloqueiaCampos;                    // PBloqueiaCampos
+        std::function<std::string()> caption;
+        std::function<void(const std::string&)> setCaption;
+        std::function<void()> processMessages;
+        std::function<void()> refreshSession;  // the main window's RefreshSession
+        std::function<void()> ordenaMenu;      // POrdenaMenu
+        std::function<void()> hide;            // PIniciaSessao step 8
+        std::function<std::string()> mainCaption;
+        std::function<void()> fieldsChanged;   // the window copies the fields to its controls
+    };
+    // Notices go to the listener as they come (windows: dialogs; command line: stderr).
+    TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify);
+
+    // The menu the rights walk enables (the main window's tree); none: the program's own.
+    void SetMenu(TMenuNode* menu) { menu_ = menu; }
+
+    // Creation, timer, activation (false when the program must end).
+    void FormCreate();
+    void Timer1Timer();
+    bool FormActivate();
+
+    bool UsuarioExit2();
+    bool DataMovExit2();
+    bool CodEmpresaExit2();
+    void PAplicaFilialLocal();
+    void PDefineDataMovimento();
+    bool FTriggerMvGeralDesativos();
+
+    // The OK action; nothing escapes it.
+    void BtOkClick();
+    // The password-change entry: true when the password-change window may open.
+    bool Image1Click();
+
+    TLoginField Usuario, Senha, DataMov, CodEmpresa, MostraEmpresa, LbFilial, BtOk;
+
+    bool LoggedIn() const { return loggedIn_; }         // the window ends with OK
+    bool Accepted() const { return accepted_; }         // user, password, branch and date passed
+    bool Encerrado() const { return encerrado_; }       // the program end was asked for
+    bool StepFailed() const { return stepFailed_; }     // the guarded block or a later step failed
+    int Failures() const { return failures_; }
+    int Logins() const { return logins_; }
+    bool IdleLock() const { return idleLock_; }
+    const std::string& ServerDate() const { return serverDate_; }
+    bool HasActiveBranches() const { return !filiais_.empty(); }
+    // Name of an active branch, or empty.
+    std::string BranchName(const std::string& code) const;
+    std::vector<std::pair<std::string, std::string>> ActiveBranches() const;
+
+    // The texts the issue fixes.
+    static constexpr const char* kTriggers =
+        "Atenção!!! Os triggers da MvGeral estão desativados ou não foram criados.\rO sistema só poderá ser "
+        "utilizado quando esses triggers estiverem criados e ativados. Chamar suporte!";
+    static constexpr const char* kProblemas = "Foram identificados problemas ao iniciar o sistema.\rProblema: ";
+    static constexpr const char* kAtualizarBase = "Atualizar a base de dados pode solucionar o problema.";
+
+private:
+    using Row = std::map<std::string, std::optional<std::string>>;  // upper-case column -> value (null: none)
+    static std::vector<Row> ReadRows(db::Query& q);
+    static bool Has(const Row& row, const char* column) { return row.count(column) > 0; }
+    static std::string Value(const Row& row, const char* column);
+
+    void Notify(DialogKind kind, const std::string& text, const std::string& title = {},
+                DialogIcon icon = DialogIcon::Information);
+    void Focus(const char* control);
+    void Changed();
+    void Encerra();
+    void LoadFiliais();
+    void LoadParacad();
+    void LoadUser();
+    std::string StoredPassword();  // decoded, trimmed; throws a message without the stored value
+    void PValidaLogin();
+    void FContaFalha();
+    void PIniciaSessao();
+    void SessionSteps();
+
+    db::Connection& connection_;
+    Window window_;
+    Outcome::Listener notify_;
+    TMenuNode* menu_ = nullptr;
+    TMenuNode ownMenu_;
+
+    std::vector<Row> filiais_;
+    Row paracad_;
+    bool paracadRead_ = false;
+    std::optional<Row> user_;
+    std::optional<TAcessos> acessos_;
+    const Row* filial_ = nullptr;
+    std::string serverDate_;
+    int failures_ = 0, logins_ = 0;
+    bool idleLock_ = false, loggedIn_ = false, accepted_ = false, encerrado_ = false, stepFailed_ = false;
+};

@@ -1,0 +1,161 @@
+#include "cli/Cli.h"
+#include "data/CaminhoIni.h"
+#include "data/Globals.h"
+#include "data/ParametrosBO.h"
+#include "data/UConexao.h"
+#include "data/funcoes.h"
+#include "login/EngineCheck.h"
+#include "login/USessao.h"
+#include "tests/login/LoginHarness.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+class CliLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+        TConexao::getInstancia().ResetForTests();
+        SetVersaoFirebirdLocalForTests("3.0.11.33637");
+    }
+    void TearDown() override {
+        SetVersaoFirebirdLocalForTests(std::nullopt);
+        TParametrosBO::DestroyInstancia();
+        TSessao::ResetForTests();
+        SetMainConnection(nullptr);
+        TConexao::getInstancia().ResetForTests();
+    }
+    struct Result { int status; std::string out, err; };
+    Result Run(std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.begin(), {"--dir", shop.Folder().string()});
+        std::ostringstream out, err;
+        std::istringstream in(input);
+        auto* previous = std::cin.rdbuf(in.rdbuf());
+        const int status = cli::Run(args, out, err);
+        std::cin.rdbuf(previous);
+        TParametrosBO::DestroyInstancia();
+        return {status, out.str(), err.str()};
+    }
+    void Exec(const std::string& sql) { TConexao::getInstancia().GetConnection().ExecuteUnparsed(sql); }
+    testsupport::TestDatabase shop;
+};
+
+struct Case {
+    const char *user, *password, *branch, *date;
+    int status;
+    const char* firstMessage;  // first line on standard error, empty for none
+    const char* filial;        // FILIAL line when the login was accepted
+};
+
+// The command and the window's logic on the same inputs.
+TEST_F(CliLogin, AgreesWithTheWindowOnASharedTable) {
+    const Case cases[] = {
+        {"operador", "1234", "02", "01/01/2020", 0, "", "01\tLoja Centro - São José"},
+        {"MESTRE", "123", "2", "10/05/2024", 0, "", "02\tLoja Trindade - Florianópolis"},
+        {"MESTRE", "123", "9", nullptr, 1, "Código de filial inválido.", nullptr},
+        {"MESTRE", "123", "01", "31/02/2024", 1, "Data de movimento inválida!", nullptr},
+        {"OPERADOR", "999", nullptr, nullptr, 1, "Senha inválida!", nullptr},
+        {"ANTIGO", "1111", nullptr, nullptr, 1, "Usuário desativado!", nullptr},
+        {"NINGUEM", "1", nullptr, nullptr, 1, "Usuário inválido.", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"login", "--user", c.user, "--password", "-"};
+        if (c.branch) args.insert(args.end(), {"--branch", c.branch});
+        if (c.date) args.insert(args.end(), {"--date", c.date});
+        const auto r = Run(args, std::string(c.password) + "\n");
+        EXPECT_EQ(r.status, c.status) << c.user << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstMessage) << c.user;
+        if (c.filial) {
+            EXPECT_NE(r.out.find(std::string("FILIAL\t") + c.filial + "\n"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.rfind(std::string("USUARIO\t") + c.user, 0) == 0 ||
+                          r.out.rfind("USUARIO\tOPERADOR", 0) == 0,
+                      true);
+            EXPECT_NE(r.out.find("EMPRESA\tComercial Boa Vista Ltda\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+
+        logintest::Harness h(TConexao::getInstancia().GetConnection());
+        SetMainConnection(&TConexao::getInstancia().GetConnection());
+        ASSERT_TRUE(h.Open());
+        std::string user = c.user;
+        std::transform(user.begin(), user.end(), user.begin(), ::toupper);
+        h.Login(user, c.password, c.branch ? std::optional<std::string>(c.branch) : std::nullopt,
+                c.date ? std::optional<std::string>(c.date) : std::nullopt);
+        EXPECT_EQ(h.check.LoggedIn(), c.status == 0) << c.user;
+        EXPECT_EQ(h.notices.empty() ? std::string() : h.notices[0].text, c.firstMessage) << c.user;
+        if (c.filial) {
+            EXPECT_EQ(gCodFilial + "\t", std::string(c.filial).substr(0, 3));
+        }
+        TParametrosBO::DestroyInstancia();
+        TSessao::ResetForTests();
+    }
+}
+
+TEST_F(CliLogin, DateOfTheServerForUsersWhoMayNotChangeIt) {
+    const auto r = Run({"login", "--user", "OPERADOR", "--password", "-", "--date", "01/01/2020"}, "1234\n");
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out.find("DATA\t01/01/2020"), std::string::npos);
+    EXPECT_NE(r.out.find("DATA\t"), std::string::npos);
+}
+
+TEST_F(CliLogin, SecretsNeverOnlyOnTheCommandLine) {
+    // No password and no terminal: refused as wrong usage.
+    const auto r = Run({"login", "--user", "MESTRE"});
+    EXPECT_EQ(r.status, cli::kUsage);
+    EXPECT_NE(r.err.find("--password -"), std::string::npos);
+    EXPECT_EQ(Run({"login", "--user", "MESTRE", "--password", "123", "--branch", "01"}).status, cli::kOk);
+}
+
+TEST_F(CliLogin, InformationLetsTheLoginGoOnAndAFailedStepFailsTheCommand) {
+    Exec("UPDATE FILIAIS SET CGC = NULL WHERE CODEMPRESA = '01'");
+    auto r = Run({"login", "--user", "OPERADOR", "--password", "-"}, "1234\n");
+    EXPECT_EQ(r.status, cli::kOk);
+    EXPECT_EQ(r.err, "Atualize o cadastro da filial.\n");
+
+    Exec("DROP TABLE ACESSOMODULO");
+    r = Run({"login", "--user", "OPERADOR", "--password", "-"}, "1234\n");
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err.rfind("Foram identificados problemas ao iniciar o sistema.\nProblema: ", 0), 0u) << r.err;
+    EXPECT_NE(r.out.find("USUARIO\tOPERADOR\n"), std::string::npos);
+}
+
+TEST_F(CliLogin, TheLockAndTheTriggersEndTheLogin) {
+    Exec("ALTER TRIGGER MVGERAL_BI0 INACTIVE");
+    auto r = Run({"login", "--user", "MESTRE", "--password", "-"}, "123\n");
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err.rfind("Atenção!!! Os triggers da MvGeral estão desativados", 0), 0u) << r.err;
+    Exec("ALTER TRIGGER MVGERAL_BI0 ACTIVE");
+    Exec("UPDATE PARADIV SET CAMPOINTEGER = 1 WHERE ID_DESCRICAO = 'ATUALIZANDO_BD'");
+    r = Run({"login", "--user", "MESTRE", "--password", "-", "--branch", "01"}, "123\n");
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err.rfind("Existe um processo de atualização", 0), 0u) << r.err;
+    r = Run({"login", "--user", "ADMIN", "--password", "-", "--branch", "1"}, "ADM123\n");
+    EXPECT_EQ(r.status, cli::kOk) << r.err;
+}
+
+TEST_F(CliLogin, EngineCommand) {
+    auto r = Run({"engine"});
+    EXPECT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_NE(r.out.find("SERVIDOR\t3.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nODS\t12.0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nLOCAL\t3.0.11.33637\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+
+    SetVersaoFirebirdLocalForTests("");
+    r = Run({"engine"});
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err, std::string(kEngineA).replace(std::string(kEngineA).find('\r'), 1, "\n") + "\n");
+    EXPECT_NE(r.out.find("LOCAL\t\n"), std::string::npos);
+    // The login refuses on the same engines.
+    r = Run({"login", "--user", "MESTRE", "--password", "-"}, "123\n");
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err.rfind("O Firebird instalado neste computador", 0), 0u);
+}
+
+}  // namespace

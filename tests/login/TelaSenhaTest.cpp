@@ -1,0 +1,170 @@
+// The login window with real key events on a real database.
+#include "data/Globals.h"
+#include "data/ParametrosBO.h"
+#include "data/funcoes.h"
+#include "login/EngineCheck.h"
+#include "login/SenhaIni.h"
+#include "login/USessao.h"
+#include "tests/app/WindowTestUtil.h"
+#include "tests/data/SharedDatabase.h"
+#include "tests/support/DialogRecorder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using apptest::Child;
+
+class TelaSenha : public testsupport::SharedDatabaseTest {
+protected:
+    void SetUp() override {
+        SharedDatabaseTest::SetUp();
+        SetVersaoFirebirdLocalForTests("3.0.11.33637");
+        SetMainConnection(&Shared());
+        TSessao::ResetForTests();
+        gSistema = "INT";
+        gUsuario.clear();
+        TTelaSenha::SetEncerraSistemaHook([this] { ++ends; });
+    }
+    void TearDown() override {
+        TTelaSenha::SetEncerraSistemaHook({});
+        TParametrosBO::DestroyInstancia();
+        TSessao::ResetForTests();
+        SetMainConnection(nullptr);
+        SetVersaoFirebirdLocalForTests(std::nullopt);
+        SharedDatabaseTest::TearDown();
+    }
+    // Shown and active, its fields after the timer.
+    std::unique_ptr<TTelaSenha> Open() {
+        auto w = std::make_unique<TTelaSenha>(Shared(), TTelaSenha::MainWindow{nullptr, nullptr, [this] { ++refreshed; }, {}});
+        apptest::ShowActive(*w);
+        QTest::qWait(250);
+        return w;
+    }
+    static void Type(QWidget* w, const char* text) {
+        w->setFocus();
+        QTest::keyClicks(w, QString::fromUtf8(text));
+    }
+    static void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+    std::string Texts() const {
+        std::string all;
+        for (const auto& d : dialogs.Dialogs()) all += (all.empty() ? "" : "|") + d.text;
+        return all;
+    }
+    testsupport::DialogRecorder dialogs;
+    int ends = 0, refreshed = 0;
+};
+
+TEST_F(TelaSenha, FieldsAppearAfterTheTimerAndCheckOnEnter) {
+    auto w = std::make_unique<TTelaSenha>(Shared(), TTelaSenha::MainWindow{});
+    apptest::ShowActive(*w);
+    EXPECT_EQ(w->size(), QSize(682, 418));
+    EXPECT_EQ(w->windowTitle(), "Senha Inicial");
+    auto* usuario = Child<QLineEdit>(*w, "Usuario");
+    EXPECT_FALSE(usuario->isVisible());
+    QTest::qWait(250);
+    ASSERT_TRUE(usuario->isVisible());
+    EXPECT_EQ(apptest::FocusName(*w), "Usuario");
+    EXPECT_EQ(usuario->maxLength(), 10);
+    auto* senha = Child<QLineEdit>(*w, "Senha");
+    EXPECT_EQ(senha->maxLength(), 8);
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+
+    Type(usuario, "mestre");
+    EXPECT_EQ(usuario->text(), "MESTRE");
+    Enter(usuario);
+    EXPECT_EQ(Texts(), "");
+    EXPECT_EQ(apptest::FocusName(*w), "Senha");
+    auto* data = Child<QLineEdit>(*w, "DataMov");
+    EXPECT_TRUE(data->isEnabled());  // MESTRE may edit the date
+    auto* cod = Child<QLineEdit>(*w, "CodEmpresa");
+    ASSERT_TRUE(cod->isEnabled());
+    Type(cod, "7");
+    Enter(cod);
+    EXPECT_EQ(Texts(), "Código de filial inválido.");
+    EXPECT_EQ(cod->text(), "");
+    dialogs.Clear();
+    Type(cod, "x3");
+    EXPECT_EQ(cod->text(), "3");
+    Enter(cod);
+    EXPECT_EQ(cod->text(), "03");
+    EXPECT_EQ(Child<QComboBox>(*w, "MostraEmpresa")->currentText(), "Depósito Palhoça");
+    EXPECT_EQ(Texts(), "");
+    dialogs.Clear();
+    data->setFocus();
+    data->selectAll();
+    QTest::keyClicks(data, "31022024");
+    Enter(data);
+    EXPECT_EQ(Texts(), "Data de movimento inválida!");
+    EXPECT_EQ(data->text(), "  /  /    ");
+}
+
+TEST_F(TelaSenha, OperadorLogsInAndTheSessionIsRefreshed) {
+    auto w = Open();
+    auto* usuario = Child<QLineEdit>(*w, "Usuario");
+    Type(usuario, "operador");
+    Enter(usuario);
+    EXPECT_EQ(Child<QLineEdit>(*w, "CodEmpresa")->text(), "01");
+    EXPECT_FALSE(Child<QLineEdit>(*w, "CodEmpresa")->isEnabled());
+    EXPECT_FALSE(Child<QLineEdit>(*w, "DataMov")->isEnabled());
+    Type(Child<QLineEdit>(*w, "Senha"), "999");
+    QTest::mouseClick(Child<QPushButton>(*w, "BtOk"), Qt::LeftButton);
+    EXPECT_EQ(Texts(), "Senha inválida!");
+    EXPECT_EQ(Child<QLineEdit>(*w, "Senha")->text(), "");
+    EXPECT_EQ(apptest::FocusName(*w), "Senha");
+    EXPECT_TRUE(w->isVisible());
+    Type(Child<QLineEdit>(*w, "Senha"), "1234");
+    QTest::mouseClick(Child<QPushButton>(*w, "BtOk"), Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(gUsuario, "OPERADOR");
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(TelaSenha, NoActiveBranchHidesTheBranchFields) {
+    Exec("UPDATE FILIAIS SET FILIALATIVA = 'N'");
+    auto w = Open();
+    EXPECT_FALSE(Child<QLineEdit>(*w, "CodEmpresa")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(*w, "lbFilial")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(*w, "MostraEmpresa")->isVisible());
+    EXPECT_EQ(Child<QLineEdit>(*w, "CodEmpresa")->text(), "00");
+}
+
+TEST_F(TelaSenha, EscSairAndAltF4EndTheProgram) {
+    {
+        auto w = Open();
+        QTest::keyClick(Child<QLineEdit>(*w, "Usuario"), Qt::Key_Escape);
+        EXPECT_EQ(ends, 1);
+    }
+    {
+        auto w = Open();
+        QTest::mouseClick(Child<QPushButton>(*w, "BtCancelar"), Qt::LeftButton);
+        EXPECT_EQ(ends, 2);
+    }
+    {
+        auto w = Open();
+        QTest::keyClick(Child<QLineEdit>(*w, "Usuario"), Qt::Key_F4, Qt::AltModifier);
+        w->close();
+        EXPECT_EQ(ends, 3);
+    }
+}
+
+TEST_F(TelaSenha, InactiveTriggersEndTheProgramAtActivation) {
+    Exec("ALTER TRIGGER MVGERAL_AU0 INACTIVE");
+    auto w = Open();
+    EXPECT_EQ(Texts(), TLoginCheck::kTriggers);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(TelaSenha, RequirementsAddressIsOnlyEverAWebPage) {
+    const QString def = TTelaSenha::kDefaultRequirementsUrl;
+    EXPECT_EQ(TTelaSenha::TechnicalRequirementsUrl("https://loja.example/req.pdf"), "https://loja.example/req.pdf");
+    EXPECT_EQ(TTelaSenha::TechnicalRequirementsUrl(" http://x.example/a "), "http://x.example/a");
+    for (const char* v : {"", "/usr/bin/xterm", "file:///etc/passwd", "C:\\req.exe", "javascript:alert(1)", "http://"})
+        EXPECT_EQ(TTelaSenha::TechnicalRequirementsUrl(v), def) << v;
+}
+
+}  // namespace
