@@ -349,8 +349,14 @@ void TLoginCheck::BtOkClick() {
     BtOk.enabled = true;
     if (encerrado_) return;
     PAplicaFilialLocal();
-    // VERSION RECORD: RegistrarVersao(gVersao, gSistema) once a login has succeeded, for users
-    // other than ADMIN (system version registry).
+    // The version registry swallows its own failures; nothing of it may undo the login.
+    if (accepted_ && window_.registraVersao && !gUsuario.empty() && gUsuario != "ADMIN") {
+        try {
+            window_.registraVersao();
+        } catch (const std::exception& e) {
+            TLogArquivo::getInstancia().LogError("TTelaSenha", e.what());
+        }
+    }
     TLogArquivo::getInstancia().StartMaintenance();
     Changed();
 }
@@ -445,8 +451,7 @@ void TLoginCheck::PValidaLogin() {
         gIntegracaoTributaria = tributaria.CampoString == "S" || tributaria.CampoInteger == 1;
         if (ProcedureExists("PALTERA_CONTEXTO", connection_))
             SetDatabaseContext(gUsuario, gCodFilial, TrimText(window_.mainCaption ? window_.mainCaption() : std::string()));
-        // FISCAL FILES: the branch's fiscal-note support files are refreshed here (NF-e and NFC-e),
-        // reporting in the shared progress window.
+        if (window_.atualizaArquivosFiscais) window_.atualizaArquivosFiscais();
         // BENEFIT CODE NOTICE: PAvisoCodigoBeneficio.
     } catch (const std::exception& e) {
         stepFailed_ = true;
@@ -473,6 +478,7 @@ void TLoginCheck::SessionSteps() {
     auto& parametros = TParametrosBO::getInstancia(&connection_);
     SetAnalyticsSettings({parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString,
                           parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString});
+    if (window_.sessaoIniciada) window_.sessaoIniciada();
     if (window_.refreshSession) window_.refreshSession();
 }
 

@@ -39,6 +39,10 @@ public:
         std::function<void()> hide;            // PIniciaSessao step 8
         std::function<std::string()> mainCaption;
         std::function<void()> fieldsChanged;   // the window copies the fields to its controls
+        // The suite's services the login starts; they live above this library.
+        std::function<void()> registraVersao;           // OK step 4: the system version registry
+        std::function<void()> sessaoIniciada;           // step 10.4: the analytics texts are stored
+        std::function<void()> atualizaArquivosFiscais;  // step 14: the branch's fiscal files
     };
     // Notices go to the listener as they come (windows: dialogs; command line: stderr).
     TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify);

@@ -4,7 +4,13 @@
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
+#include "data/AnalyticsSettings.h"
+#include "login/UProgressoControleAcesso.h"
+#include "util/AtualizarNFe.h"
 #include "util/DigitsOnly.h"
+#include "util/ExtrairArquivos.h"
+#include "web/ThreadDataAnalyticsRest.h"
+#include "web/VersaoSistemaController.h"
 #include "util/FieldExit.h"
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
@@ -21,6 +27,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -181,6 +188,29 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     window.ordenaMenu = main_.ordenaMenu;
     window.mainCaption = [this] { return main_.window ? main_.window->windowTitle().toStdString() : std::string(); };
     window.fieldsChanged = [this] { Sync(); };
+    window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(gVersao, gSistema); };
+    window.sessaoIniciada = [] {
+        const TAnalyticsSettings a = AnalyticsSettings();
+        TThreadDataAnalyticsRest::DefinirServico(a.url, a.token);
+    };
+    window.atualizaArquivosFiscais = [&connection] {
+        auto& progresso = TFrmProgressoControleAcesso::Instance();
+        struct Hide {
+            TFrmProgressoControleAcesso& p;
+            ~Hide() { p.hide(); }
+        } hide{progresso};
+        TAtualizarNFe arquivos(connection, gCodFilial, [&progresso](int feitos, int total) {
+            if (feitos == 0) {
+                progresso.Progresso()->setMaximum(total);
+                progresso.show();
+                progresso.SetMensagem(QStringLiteral("Atualizando arquivos fiscais"));
+            }
+            progresso.Progresso()->setValue(feitos);
+            QApplication::processEvents();
+        });
+        arquivos.AtualizarNFe(true);
+        arquivos.AtualizarNFCe(true);
+    };
     check_ = std::make_unique<TLoginCheck>(connection, std::move(window), [this](const Notice& n) {
         Sync();
         ShowNotice(n);
@@ -229,9 +259,14 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     Guarded([this] {
         check_->FormCreate();
         lbEmpresa_->setText(QString::fromStdString(gEmpresa));
-        // EMBEDDED LIBRARIES: the embedded libraries are written beside the program here.
-        // The warning beeper has no setting on this platform.
-        // BANK LOGOS: PExtraiLogosBancos writes the bank logos into "Logos" here.
+        // The REST library is written beside the program; a failure is shown and the login
+        // window still appears. The warning beeper has no setting on this platform.
+        try {
+            ExtrairBibliotecaREST();
+        } catch (const std::exception& e) {
+            TMessageUtil::ShowError(e.what());
+        }
+        ExtrairLogosBancos();  // failures only go to the log
     });
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

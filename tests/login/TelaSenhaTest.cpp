@@ -5,11 +5,13 @@
 #include "login/EngineCheck.h"
 #include "login/SenhaIni.h"
 #include "login/USessao.h"
+#include "platform/ProgramFolder.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/DialogRecorder.h"
 
 #include <QComboBox>
+#include <filesystem>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +124,35 @@ TEST_F(TelaSenha, OperadorLogsInAndTheSessionIsRefreshed) {
     EXPECT_EQ(gUsuario, "OPERADOR");
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(ends, 0);
+}
+
+TEST_F(TelaSenha, TheLoginStartsTheSuitesServicesAndOnlyAdminRecordsNoVersion) {
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* versions;  // rows of VERSAO_SISTEMA after the login
+    };
+    gVersao = "v.29.05vi0";
+    for (const Case& c : {Case{"ADMIN", "ADM123", "0"}, Case{"OPERADOR", "1234", "1"}}) {
+        SCOPED_TRACE(c.user);
+        Exec("DELETE FROM VERSAO_SISTEMA");
+        std::filesystem::remove(platform::ProgramFolder() / "QuorvelREST.so");
+        auto w = Open();
+        // The window's creation writes the REST library beside the program.
+        EXPECT_TRUE(std::filesystem::exists(platform::ProgramFolder() / "QuorvelREST.so"));
+        auto* usuario = Child<QLineEdit>(*w, "Usuario");
+        Type(usuario, c.user);
+        Enter(usuario);
+        if (auto* branch = Child<QLineEdit>(*w, "CodEmpresa"); branch->isEnabled() && branch->text().isEmpty()) {
+            Type(branch, "01");
+            Enter(branch);
+        }
+        Type(Child<QLineEdit>(*w, "Senha"), c.password);
+        QTest::mouseClick(Child<QPushButton>(*w, "BtOk"), Qt::LeftButton);
+        ASSERT_EQ(w->result(), QDialog::Accepted) << Texts();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VERSAO_SISTEMA"), c.versions);
+        EXPECT_EQ(ends, 0);
+    }
 }
 
 TEST_F(TelaSenha, NoActiveBranchHidesTheBranchFields) {
