@@ -5,6 +5,8 @@
 #include "data/funcoes.h"
 #include "integration/Configuracao.h"
 #include "integration/ConsExports.h"
+#include "login/EngineCheck.h"
+#include "login/SenhaIni.h"
 #include "login/USessao.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/support/DialogRecorder.h"
@@ -16,7 +18,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
 
 using namespace std::chrono_literals;
 
@@ -66,6 +73,81 @@ TEST(AnalyticsWindows, ConfiguracaoAndConsultaPostTheirCaptions) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(sent[1].body).at("rotina"), "Consulta ");
 
+    TThreadDataAnalyticsRest::DefinirServico("", "");
+    TSessao::ResetForTests();
+    SetMainConnection(nullptr);
+    c.Close();
+    TConexao::getInstancia().ResetForTests();
+}
+
+// The real login: OPERADOR's OK starts the analytics service from the general parameters, and a
+// fiscal refresh that fails is shown while the login stands.
+TEST(AnalyticsWindows, ARealLoginStartsTheServiceAndAFailedFiscalRefreshLeavesItStanding) {
+    testsupport::TestDatabase shop;
+    testsupport::DialogRecorder dialogs;
+    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    TConexao::getInstancia().ResetForTests();
+    db::Connection c;
+    c.Open(shop.Settings());
+    SetMainConnection(&c);
+    auto server = testsupport::HttpServer::Start();
+    gVersao = "v.29.05vi0";
+    gSistema = "INT";
+    gUsuario.clear();
+    TSessao::ResetForTests();
+    SetVersaoFirebirdLocalForTests("3.0.11.33637");
+    int ends = 0;
+    TTelaSenha::SetEncerraSistemaHook([&ends] { ++ends; });
+    for (const auto& [id, value] : {std::pair<std::string, std::string>{"ZELHUBAPIDATAANALYTICS_URL", server->Url()},
+                                    {"ZELHUBAPIDATAANALYTICS_TOKEN", "tok"}})
+        c.ExecuteUnparsed("UPDATE OR INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('" + id +
+                          "', 'S', '" + value + "') MATCHING (ID_DESCRICAO)");
+    // The branch's schemas are due, their folder exists, and the version table is gone.
+    std::filesystem::create_directory(shop.Folder() / "xsd");
+    c.ExecuteUnparsed("UPDATE PARANFE SET DIRETORIOXSD = '" + (shop.Folder() / "xsd").string() +
+                      "', ATUALIZOUXSD = NULL WHERE CODEMPRESA = '01'");
+    c.ExecuteUnparsed("DROP TABLE VERSAOEXEZEL");
+
+    {
+        TTelaSenha login(c, TTelaSenha::MainWindow{nullptr, nullptr, {}, {}});
+        ASSERT_NO_FATAL_FAILURE(apptest::ShowActive(login));
+        QTest::qWait(250);
+        EXPECT_TRUE(server->Requests().empty());  // the login window itself posts nothing
+        auto* usuario = apptest::Child<QLineEdit>(login, "Usuario");
+        usuario->setFocus();
+        QTest::keyClicks(usuario, "OPERADOR");
+        QTest::keyClick(usuario, Qt::Key_Return);
+        auto* senha = apptest::Child<QLineEdit>(login, "Senha");
+        senha->setFocus();
+        QTest::keyClicks(senha, "1234");
+        QTest::mouseClick(apptest::Child<QPushButton>(login, "BtOk"), Qt::LeftButton);
+        EXPECT_EQ(login.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ends, 0);
+    std::vector<std::string> errors;
+    for (const auto& d : dialogs.Dialogs())
+        if (d.kind == DialogKind::Error) errors.push_back(d.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("Efetue a atualização da base de dados."), std::string::npos) << errors.front();
+    db::Query flag(c);
+    flag.SetSql("SELECT ATUALIZOUXSD FROM PARANFE WHERE CODEMPRESA = '01'");
+    flag.Open();
+    EXPECT_TRUE(flag.FieldAt(0).IsNull());  // still due
+    flag.Close();
+
+    QPointer<TfConfiguracao> conf = TfConfiguracao::Create(c);
+    ASSERT_TRUE(conf);
+    ASSERT_NO_FATAL_FAILURE(apptest::ShowActive(*conf));
+    EXPECT_TRUE(TThreadDataAnalyticsRest::AguardarTermino(5s));
+    const auto sent = server->Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].path, "/rotina");
+    EXPECT_EQ(sent[0].Header("Authorization"), "Bearer tok");
+    EXPECT_EQ(nlohmann::json::parse(sent[0].body).at("rotina"), "Configuração ");
+    delete conf.data();
+
+    TTelaSenha::SetEncerraSistemaHook({});
+    SetVersaoFirebirdLocalForTests(std::nullopt);
     TThreadDataAnalyticsRest::DefinirServico("", "");
     TSessao::ResetForTests();
     SetMainConnection(nullptr);
