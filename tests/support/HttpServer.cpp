@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -48,6 +49,9 @@ std::unique_ptr<HttpServer> HttpServer::Start() {
         const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) ::dup2(err, STDERR_FILENO);
         ::closefrom(3);  // no pipe of the test (a death test's) stays open in the server
+        // A test process that ends without its destructors (a death test's child) takes the
+        // server with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::execv(kPython, argv.data());
         ::_exit(127);
     }
