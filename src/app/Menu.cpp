@@ -217,8 +217,7 @@ void TMenuPrin::showEvent(QShowEvent* event) {
     if (!loginShown_ && LoginEnabled()) {
         // Nothing is usable before the login; and without a window manager no activation
         // may ever come, so the login also starts from here.
-        menuBar()->setEnabled(false);
-        if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(false);
+        SetCommandsEnabled(false);
         QTimer::singleShot(0, this, [this] {
             if (!loginShown_) FormActivate();
         });
@@ -239,8 +238,7 @@ void TMenuPrin::FormActivate() {
         if (LoginEnabled()) {
             // Nothing of the window is usable before the login ends; the login itself runs
             // from the event loop, never as a modal loop inside this activation.
-            menuBar()->setEnabled(false);
-            if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(false);
+            SetCommandsEnabled(false);
             QTimer::singleShot(0, this, [this] { RunLogin(); });
             return;
         }
@@ -253,9 +251,13 @@ void TMenuPrin::RunLogin() {
     // The login ends the program itself when the user gives up.
     if (login.exec() != QDialog::Accepted) return;
     ApplyMenuRights(menuTree_);
-    menuBar()->setEnabled(true);
-    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(true);
+    SetCommandsEnabled(true);
     RefreshSession();
+}
+
+void TMenuPrin::SetCommandsEnabled(bool enabled) {
+    menuBar()->setEnabled(enabled);
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) bar->setEnabled(enabled);
 }
 
 void TMenuPrin::RefreshSession() {

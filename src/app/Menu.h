@@ -86,6 +86,8 @@ private:
 
     // The login, modal, from the event loop; the bars stay disabled until it succeeds.
     void RunLogin();
+    // The menu bar and the tool bar together: nothing is usable before the login.
+    void SetCommandsEnabled(bool enabled);
 
     bool loginShown_ = false;
     // The menu definition the login's rights walk enables.

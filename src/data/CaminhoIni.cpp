@@ -5,7 +5,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
 
-#include <cctype>
 #include <stdexcept>
 
 std::filesystem::path CaminhoIni::FilePath() {
@@ -18,14 +17,8 @@ bool CaminhoIni::Exists() {
 
 CaminhoIni::FileState CaminhoIni::State() {
     if (Exists()) return FileState::File;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(platform::ProgramFolder(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (name == kFileName) return FileState::NotAFile;
-    }
-    return FileState::Missing;
+    return platform::FindEntryNoCase(platform::ProgramFolder(), kFileName) ? FileState::NotAFile
+                                                                          : FileState::Missing;
 }
 
 CaminhoIniValues CaminhoIni::Read() {

@@ -26,10 +26,6 @@ private:
     std::string sqlState_;
 };
 
-}  // namespace db
-
-namespace db {
-
 // Wraps a failure in the program's Portuguese message; a failure of the engine keeps its codes,
 // so callers and the error translation can still read them.
 inline DbError DbError::Wrapping(const std::exception& cause, const std::string& message) {

@@ -1,5 +1,6 @@
 #include "integration/ConfigurationRun.h"
 
+#include "data/funcoes.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <fmt/format.h>
+#include <ibase.h>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -22,12 +24,7 @@ std::int64_t claimAttachment = 0;
 int depth = 0;
 
 void EnsureClaimTable(db::Connection& lock) {
-    db::Query q(lock);
-    q.SetSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'INTEGCONFIGEXEC'");
-    q.Open();
-    const bool exists = q.FieldAt(0).AsInteger() > 0;
-    q.Close();
-    if (!exists) {
+    if (!TableExists(lock, ConfigurationRun::kTable)) {
         try {
             lock.ExecuteUnparsed("CREATE TABLE INTEGCONFIGEXEC (ID INTEGER NOT NULL PRIMARY KEY, "
                                  "ESTACAO VARCHAR(80), INICIO DATE)");
@@ -36,6 +33,7 @@ void EnsureClaimTable(db::Connection& lock) {
         }
     }
     // Row 1 is the lock; row 2 says who holds it.
+    db::Query q(lock);
     for (int id : {1, 2}) {
         q.SetSql("SELECT COUNT(*) FROM INTEGCONFIGEXEC WHERE ID = " + std::to_string(id));
         q.Open();
@@ -102,9 +100,12 @@ ConfigurationRun::ConfigurationRun(db::Connection& connection) {
             lock->ExecuteUnparsed("UPDATE INTEGCONFIGEXEC SET INICIO = INICIO WHERE ID = 1");
             break;
         } catch (const db::DbError& e) {
-            // Lock conflict, update conflict, deadlock: another run holds the row.
+            // Lock conflict, update conflict, deadlock, concurrent transaction: another run
+            // holds the row.
             const long code = e.GdsCode();
-            if (code != 335544345L && code != 335544451L && code != 335544336L && code != 335544878L) throw;
+            if (code != isc_lock_conflict && code != isc_update_conflict && code != isc_deadlock &&
+                code != isc_concurrent_transaction)
+                throw;
             tx.reset();
         }
         if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error(Holder(*lock));

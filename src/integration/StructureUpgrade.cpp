@@ -191,20 +191,11 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         const bool any = !probe.Eof();
         probe.Close();
         if (!any) return;
-        if (toolkit_.ScriptOnly()) {
-            toolkit_.ExecuteCommand(c_, q_, " Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in "
-                                            "(Select ORDEM from INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
-            toolkit_.ExecuteCommand(c_, q_, " Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
-            return;
-        }
+        // Both in one transaction; a script only lists them (the toolkit's unparsed path does).
         db::Transaction tx(c_);
-        db::Query q(c_);
-        q.SetParseParams(false);
-        q.SetSql(" Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in (Select ORDEM from "
-                 "INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
-        q.ExecSql();
-        q.SetSql(" Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
-        q.ExecSql();
+        toolkit_.ExecuteUnparsed(c_, " Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in "
+                                     "(Select ORDEM from INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
+        toolkit_.ExecuteUnparsed(c_, " Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
         tx.CommitActive();
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao limpar tabelas MVINTEGGERAL E INTEGMAQUINA. Motivo : {}", e.what()));

@@ -42,18 +42,34 @@ void SetProgramFolder(const std::filesystem::path& folder) {
     gOverride = std::filesystem::absolute(folder);
 }
 
-std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
-                                                    const std::string& name) {
+namespace {
+// The first entry of that name in any spelling that `accept` takes.
+template <class Accept>
+std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, const std::string& name,
+                                                Accept accept) {
     std::error_code ec;
     const auto exact = folder / name;
-    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    if (accept(std::filesystem::directory_entry(exact, ec), ec)) return exact;
     const std::string wanted = Lower(name);
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (Lower(it->path().filename().string()) == wanted && it->is_regular_file(ec))
-            return it->path();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (Lower(it->path().filename().string()) == wanted && accept(*it, ec)) return it->path();
     }
     return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+                                                    const std::string& name) {
+    return FindNoCase(folder, name, [](const std::filesystem::directory_entry& e, std::error_code& ec) {
+        return e.is_regular_file(ec);
+    });
+}
+
+std::optional<std::filesystem::path> FindEntryNoCase(const std::filesystem::path& folder,
+                                                     const std::string& name) {
+    return FindNoCase(folder, name, [](const std::filesystem::directory_entry& e, std::error_code& ec) {
+        return e.exists(ec);
+    });
 }
 
 std::filesystem::path FileInFolder(const std::filesystem::path& folder, const std::string& name) {
