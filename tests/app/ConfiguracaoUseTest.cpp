@@ -3,7 +3,7 @@
 // window inside the main window at its start-up size.
 // Mouse events go through the window system, as a user's do (popups grab the mouse).
 #define QTEST_QPA_MOUSE_HANDLING
-#include "integration/Configuracao.h"
+#include "tests/app/ConfiguracaoFixture.h"
 
 #include "app/Menu.h"
 #include "data/CaminhoIni.h"
@@ -38,95 +38,14 @@ using apptest::FocusName;
 
 namespace {
 
-constexpr int kTabConfiguracao = 0, kTabConexaoWeb = 3, kTabEmail = 4;
-
-class ConfiguracaoUseTest : public ::testing::Test {
+class ConfiguracaoUseTest : public apptest::ConfiguracaoWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        shop_ = new testsupport::TestDatabase;
-        connection_ = new db::Connection;
-        connection_->Open(shop_->Settings());
-        SetMainConnection(connection_);
-        ASSERT_TRUE(CaminhoIni::Save(shop_->File().string(), "SYSDBA", "").written);
-        TRotinasComunsConfiguracao toolkit;
-        db::Query command(*connection_);
-        Outcome outcome;
-        StructureUpgrade upgrade(toolkit, *connection_, command, outcome);
-        upgrade.UpdateStructures();
-        upgrade.CreateGenerators({"01", ""});
-    }
-    static void TearDownTestSuite() {
-        SetMainConnection(nullptr);
-        delete connection_;
-        delete shop_;
-    }
-    void SetUp() override {
-        Exec("DELETE FROM PARAWEB");
-        Exec("DELETE FROM PARAOFFLINE");
-        Exec("DELETE FROM IGFMAQUINA");
-    }
-    void TearDown() override {
-        for (QPointer<TfConfiguracao>& w : windows_) delete w.data();
-        windows_.clear();
-    }
-
-    static void Exec(const std::string& sql) { connection_->ExecuteUnparsed(sql); }
-    static std::string Scalar(const std::string& sql) {
-        db::Query q(*connection_);
-        q.SetSql(sql);
-        q.Open();
-        return q.Eof() ? std::string("(no row)") : q.FieldAt(0).IsNull() ? std::string("(null)") : q.FieldAt(0).AsString();
-    }
-
-    TfConfiguracao* Open() {
-        TfConfiguracao* w = TfConfiguracao::Create(*connection_);
-        EXPECT_NE(w, nullptr);
-        if (!w) return nullptr;
-        windows_.emplace_back(w);
-        apptest::ShowActive(*w);
-        return w;
-    }
-    static bool Closed(const QPointer<TfConfiguracao>& w) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return w.isNull();
-    }
-    template <class T = QLineEdit>
-    static T* W(QWidget* w, const char* name) {
-        return Child<T>(*w, name);
-    }
-    static void ClickTab(QWidget* w, int index) {
-        QTabBar* bar = W<QTabWidget>(w, "PageControl")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        ASSERT_EQ(W<QTabWidget>(w, "PageControl")->currentIndex(), index);
-    }
-    static void Fill(QLineEdit* edit, const QString& text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
-        else QTest::keyClicks(edit, text);
-    }
-    static void FillRequired(QWidget* w) {
-        ClickTab(w, kTabConfiguracao);
-        Fill(W(w, "MskIntervalo"), "0100");
-        Fill(W(w, "CodFilial"), "01");
-        ClickTab(w, kTabConexaoWeb);  // proposes the default WSDL
-        ClickTab(w, kTabConfiguracao);
-    }
-    static void ClickOk(QWidget* w) { QTest::mouseClick(W<QPushButton>(w, "BtOk"), Qt::LeftButton); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const auto& d : dialogs.Dialogs()) out.push_back(d.text);
         return out;
     }
-
-    static testsupport::TestDatabase* shop_;
-    static db::Connection* connection_;
-    testsupport::DialogRecorder dialogs;
-    std::vector<QPointer<TfConfiguracao>> windows_;
 };
-
-testsupport::TestDatabase* ConfiguracaoUseTest::shop_ = nullptr;
-db::Connection* ConfiguracaoUseTest::connection_ = nullptr;
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"
 #include "tests/support/FirebirdServer.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +119,6 @@ fs::path CopyIntoAccentedFolder(const testsupport::TestDatabase& shop) {
     return dir / "loja.fdb";
 }
 
-using testsupport::ScopedEnv;
-
 TEST(CliShopData, AccentedFolderAndUserEmbeddedUnderTheCLocale) {
     testsupport::TestDatabase shop;
     const std::string dir = shop.Folder().string();
@@ -144,11 +141,8 @@ TEST(CliShopData, AccentedFolderAndUserEmbeddedUnderTheCLocale) {
 // Through a server, with the password on standard input: it never shows in the process list.
 TEST(CliShopData, AccentedFolderThroughAServerWithThePasswordOnStandardInput) {
     std::string why;
-    auto server = [&] {
-        // The server maps UTF-8 names to its file system through its own locale.
-        ScopedEnv utf8("LC_ALL", "C.UTF-8");
-        return testsupport::FirebirdServer::Start(&why);
-    }();
+    // The test server runs under a UTF-8 locale of its own: it maps UTF-8 names to its file system.
+    auto server = testsupport::FirebirdServer::Start(&why);
     if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
     testsupport::TestDatabase shop;
     const std::string dir = shop.Folder().string();

@@ -2,7 +2,6 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "tests/support/FirebirdServer.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +38,10 @@ TEST(AccentedNames, EmbeddedPathAndUser) {
     }
 }
 
-// The server maps the UTF-8 name to its own file system through its locale: one started under
-// the C locale cannot open "São João" whatever the client sends, so this one gets a UTF-8 locale.
-using testsupport::ScopedEnv;
-
 TEST(AccentedNames, ServerPath) {
     std::string why;
-    auto server = [&] {
-        ScopedEnv utf8("LC_ALL", "C.UTF-8");
-        return testsupport::FirebirdServer::Start(&why);
-    }();
+    // The test server runs under a UTF-8 locale of its own: it maps UTF-8 names to its file system.
+    auto server = testsupport::FirebirdServer::Start(&why);
     if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
     testsupport::TempFolder folder;
     const auto dir = folder.Path() / "Loja São João";
