@@ -136,6 +136,21 @@ void MaskedEdit::focusInEvent(QFocusEvent* event) {
     selectAll();
 }
 
+void MaskedEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (hasSelectedText()) return;
+    // Clicked past every typed digit (an empty field is all blank): from there nothing could
+    // be typed, so the cursor goes to the first blank position.
+    for (int i = mask_.DigitAtOrAfter(cursorPosition()); i >= 0; i = mask_.DigitAtOrAfter(i + 1))
+        if (text().at(i) != QLatin1Char(' ')) return;
+    for (int i = mask_.DigitAtOrAfter(0); i >= 0 && i < cursorPosition(); i = mask_.DigitAtOrAfter(i + 1)) {
+        if (text().at(i) == QLatin1Char(' ')) {
+            setCursorPosition(i);
+            return;
+        }
+    }
+}
+
 void MaskedEdit::TypeText(const QString& typed) {
     for (const QChar c : typed) {
         if (!IsAsciiDigit(c)) continue;

@@ -43,7 +43,8 @@ private:
 // after the cursor and moves past it; either blanks a selection instead, and typing over a selection blanks it
 // first. Other characters are ignored; Ctrl+V types the digits of the clipboard. Texts set by
 // code (setText, clear, undo, a context-menu paste over a selection) are fitted to the mask.
-// Entering the edit other than by a click selects the whole text, so typing starts over.
+// Entering the edit other than by a click selects the whole text, so typing starts over; a
+// click past the typed part puts the cursor on the first blank position, where typing goes on.
 class MaskedEdit : public QLineEdit {
 public:
     static constexpr const char* kDateMask = "99/99/9999";
@@ -59,6 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void TypeText(const QString& typed);

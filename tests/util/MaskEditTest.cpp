@@ -192,3 +192,30 @@ TEST(MaskedEdit, AClickKeepsItsCursorWhileOtherEntriesSelectAll) {
         EXPECT_EQ(edit->text().toStdString(), c.expected);
     }
 }
+
+TEST(MaskedEdit, AClickPastTheTypedDigitsTypesFromTheFirstBlank) {
+    struct Case {
+        const char* initial;
+        int clickAt;  // cursor position the click lands on; -1: the far right of the edit
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  :  ", -1, "0130", "01:30"},  // an empty field clicked anywhere
+        {"01:  ", -1, "30", "01:30"},
+        {"0 :30", 1, "1", "01:30"},      // inside the typed part the click is kept
+        {"01:30", 0, "2", "21:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initial);
+        Window w(MaskedEdit::kTimeMask, QString::fromLatin1(c.initial));
+        const int y = w.edit->height() / 2;
+        int x = w.edit->width() - 4;
+        if (c.clickAt >= 0)
+            for (x = 0; x < w.edit->width() && w.edit->cursorPositionAt(QPoint(x, y)) != c.clickAt; ++x) {
+            }
+        QTest::mouseClick(w.edit, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::keyClicks(w.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.edit->text().toStdString(), c.expected);
+    }
+}
