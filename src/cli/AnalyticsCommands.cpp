@@ -19,23 +19,18 @@ int Analytics(Context& c) {
     if (!o.Has("branch") || o.Value("branch").empty()) throw UsageError("falta --branch");
     if (!o.Has("caption")) throw UsageError("falta --caption");
     if (gVersao.empty()) gVersao = ProgramVersion();
-    try {
-        TSessao::getInstancia().setFilialLogada(o.Value("branch"));
-        const std::string body = TThreadDataAnalyticsRest::MontarCorpo(o.Value("caption"));
-        if (o.Has("print")) {
-            c.out << body << "\n";
-            return kOk;
-        }
-        auto& parametros = TParametrosBO::getInstancia();
-        const std::string url = parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString;
-        const std::string token = parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString;
-        const auto executor = TThreadDataAnalyticsRest::Enviar(url, token, body);
-        c.out << executor->StatusCode() << "\n";
-        return executor->Failed() ? kFailed : kOk;
-    } catch (const std::exception& e) {
-        c.err << e.what() << "\n";
-        return kFailed;
+    TSessao::getInstancia().setFilialLogada(o.Value("branch"));
+    const std::string body = TThreadDataAnalyticsRest::MontarCorpo(o.Value("caption"));
+    if (o.Has("print")) {
+        c.out << body << "\n";
+        return kOk;
     }
+    auto& parametros = TParametrosBO::getInstancia();
+    const std::string url = parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString;
+    const std::string token = parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString;
+    const auto executor = TThreadDataAnalyticsRest::Enviar(url, token, body);
+    c.out << executor->StatusCode() << "\n";
+    return executor->Failed() ? kFailed : kOk;
 }
 
 }  // namespace

@@ -11,13 +11,8 @@ namespace {
 
 int Extract(Context& c) {
     const Options o(c.args, {});
-    try {
-        for (const auto& f : ExtrairArquivosPrograma())
-            c.out << f.caminho.string() << '\t' << (f.gravado ? "S" : "N") << '\n';
-    } catch (const std::exception& e) {
-        c.err << e.what() << "\n";
-        return kFailed;
-    }
+    for (const auto& f : ExtrairArquivosPrograma())
+        c.out << f.caminho.string() << '\t' << (f.gravado ? "S" : "N") << '\n';
     return kOk;
 }
 

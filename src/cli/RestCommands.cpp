@@ -33,18 +33,12 @@ int Rest(Context& c) {
         body << in.rdbuf();
         builder.SetMethod(2).SetJSONBody(body.str());
     }
-    try {
-        auto executor = builder.Build();
-        executor->Execute();
-        c.out << executor->StatusCode() << '\t' << static_cast<int>(executor->BodyKind()) << '\n'
-              << executor->Body();
-        const std::string body = executor->Body();
-        if (!body.empty() && body.back() != '\n') c.out << '\n';
-        return executor->Failed() ? kFailed : kOk;
-    } catch (const std::runtime_error& e) {
-        c.err << e.what() << "\n";
-        return kFailed;
-    }
+    auto executor = builder.Build();
+    executor->Execute();
+    const std::string body = executor->Body();
+    c.out << executor->StatusCode() << '\t' << static_cast<int>(executor->BodyKind()) << '\n' << body;
+    if (!body.empty() && body.back() != '\n') c.out << '\n';
+    return executor->Failed() ? kFailed : kOk;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "web/InfoMaquina.h"
 #include "web/VersaoSistemaController.h"
 
-#include <cstdio>
 #include <ostream>
 
 namespace cli {
@@ -36,11 +35,7 @@ int Show(Context& c) {
     q.Open();
     for (; !q.Eof(); q.Next()) {
         std::string data;
-        if (const auto d = q.FieldByName("DATA").AsDateTime()) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%02d/%02d/%04d", d->day, d->month, d->year);
-            data = text;
-        }
+        if (const auto d = q.FieldByName("DATA").AsDateTime()) data = db::DateTime::Date(d->year, d->month, d->day).ToString();
         c.out << q.FieldByName("SERIEHD").AsString() << '\t' << q.FieldByName("MAQUINA").AsString() << '\t'
               << q.FieldByName("SISTEMA").AsString() << '\t' << q.FieldByName("VERSAO").AsString() << '\t' << data
               << '\n';

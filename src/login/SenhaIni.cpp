@@ -4,7 +4,6 @@
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
-#include "data/AnalyticsSettings.h"
 #include "login/UProgressoControleAcesso.h"
 #include "util/AtualizarNFe.h"
 #include "util/DigitsOnly.h"
@@ -189,10 +188,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     window.mainCaption = [this] { return main_.window ? main_.window->windowTitle().toStdString() : std::string(); };
     window.fieldsChanged = [this] { Sync(); };
     window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(gVersao, gSistema); };
-    window.sessaoIniciada = [] {
-        const TAnalyticsSettings a = AnalyticsSettings();
-        TThreadDataAnalyticsRest::DefinirServico(a.url, a.token);
-    };
+    window.sessaoIniciada = [] { TThreadDataAnalyticsRest::IniciarServico(); };
     window.atualizaArquivosFiscais = [&connection] {
         auto& progresso = TFrmProgressoControleAcesso::Instance();
         struct Hide {

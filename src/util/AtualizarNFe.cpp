@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "util/TFuncoes.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 
@@ -99,16 +100,9 @@ void TAtualizarNFe::Atualizar(const Modelo& m, bool soSeNaoFeito) {
         std::error_code ec;
         if (!std::filesystem::is_directory(pasta, ec)) return;
 
-        // The signing program's version row: its absence means an outdated database.
-        try {
-            db::Query q(connection_);
-            const std::string campo = std::string("VersaoExe") + m.tipoExe;
-            q.SetSql("Select " + campo + " From VersaoExeZEL");
-            q.Open();
-            if (!q.Eof()) (void)q.FieldByName(campo);
-        } catch (const std::exception&) {
+        // The signing program's version column: its absence means an outdated database.
+        if (!FieldExists(connection_, "VersaoExeZEL", std::string("VersaoExe") + m.tipoExe))
             throw std::runtime_error("Efetue a atualização da base de dados.");
-        }
 
         if (!ArquivosFiscaisEmbutidos()) {
             TLogArquivo::getInstancia().LogInfo(
@@ -137,13 +131,10 @@ void TAtualizarNFe::Atualizar(const Modelo& m, bool soSeNaoFeito) {
         std::vector<const Arquivo*> lista;
         for (const auto& a : kArquivos) {
             if (!aplica(a.condicao)) continue;
-            bool substituido = false;
-            for (const auto* anterior : lista)
-                if (std::string_view(anterior->nome) == a.nome) substituido = true;
-            if (substituido)
-                for (auto*& anterior : lista)
-                    if (std::string_view(anterior->nome) == a.nome) anterior = &a;
-            if (!substituido) lista.push_back(&a);
+            const auto anterior = std::find_if(lista.begin(), lista.end(),
+                                               [&](const Arquivo* b) { return std::string_view(b->nome) == a.nome; });
+            if (anterior != lista.end()) *anterior = &a;
+            else lista.push_back(&a);
         }
         const int total = static_cast<int>(lista.size());
         int feitos = 0;

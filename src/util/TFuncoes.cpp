@@ -127,9 +127,7 @@ void TFuncoes::GravarSubstituindo(const std::filesystem::path& destino, const st
 }
 
 std::string TFuncoes::MascaraCnpjCpf(const std::string& texto) {
-    std::string d;
-    for (char c : texto)
-        if (c >= '0' && c <= '9') d += c;
+    const std::string d = DigitsOnly(texto);
     if (d.empty()) return {};
     // The mask fills from the left; missing digits leave their places empty.
     const std::string mascara = d.size() < 12 ? "000.000.000-00" : "00.000.000/0000-00";

@@ -1,8 +1,8 @@
 #include "web/ThreadDataAnalyticsRest.h"
 
 #include "data/AnalyticsHook.h"
+#include "data/AnalyticsSettings.h"
 #include "data/Globals.h"
-#include "data/ParametrosBO.h"
 #include "login/USessao.h"
 #include "util/TFuncoes.h"
 #include "web/REST.h"
@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -124,9 +123,6 @@ bool Enqueue(std::unique_ptr<Job> job) {
     return true;
 }
 
-std::mutex gServico;
-std::string gUrl, gToken;
-
 // The REST library is loaded on the calling (main) thread: a worker that found it unloaded
 // would read the program folder's settings, which may already be gone at program end.
 bool EnsureLibrary() {
@@ -145,25 +141,15 @@ std::string Json(const std::string& text) {
 
 }  // namespace
 
-void TThreadDataAnalyticsRest::DefinirServico(const std::string& url, const std::string& token) {
-    {
-        const std::lock_guard lock(gServico);
-        gUrl = url;
-        gToken = token;
-    }
+void TThreadDataAnalyticsRest::IniciarServico() {
     SetAnalyticsReporter(&TThreadDataAnalyticsRest::Start);
     // Loaded here, at the login, so no window's show pays for it.
-    if (!url.empty()) EnsureLibrary();
+    if (!AnalyticsSettings().url.empty()) EnsureLibrary();
 }
 
-void TThreadDataAnalyticsRest::CarregarServico(TParametrosBO& parametros) {
-    DefinirServico(parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString,
-                   parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString);
-}
-
-std::string TThreadDataAnalyticsRest::UrlServico() {
-    const std::lock_guard lock(gServico);
-    return gUrl;
+void TThreadDataAnalyticsRest::DefinirServico(const std::string& url, const std::string& token) {
+    SetAnalyticsSettings({url, token});
+    IniciarServico();
 }
 
 std::string TThreadDataAnalyticsRest::MontarCorpo(const std::string& caption) {
@@ -193,18 +179,14 @@ std::unique_ptr<TRESTExecutor> TThreadDataAnalyticsRest::Enviar(const std::strin
 
 void TThreadDataAnalyticsRest::Start(const std::string& caption) {
     try {
-        std::string url, token;
-        {
-            const std::lock_guard lock(gServico);
-            url = gUrl, token = gToken;
-        }
-        if (url.empty()) return;  // no address: no request leaves the program
+        TAnalyticsSettings servico = AnalyticsSettings();
+        if (servico.url.empty()) return;  // no address: no request leaves the program
         std::string body = MontarCorpo(caption);
         if (!EnsureLibrary()) return;  // the worker would fail to load it too
         auto workers = SharedWorkers();  // made before the exit wait, so it outlives it
         static WaitAtExit waitAtExit;
         ++workers->running;
-        if (!Enqueue(std::make_unique<Job>(Job{workers, std::move(url), std::move(token), std::move(body)})))
+        if (!Enqueue(std::make_unique<Job>(Job{workers, std::move(servico.url), std::move(servico.token), std::move(body)})))
             --workers->running;
     } catch (...) {
         // No logged branch, or anything else while preparing: no event.

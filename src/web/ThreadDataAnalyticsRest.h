@@ -6,17 +6,15 @@
 #include <memory>
 #include <string>
 
-class TParametrosBO;
 class TRESTExecutor;
 
 class TThreadDataAnalyticsRest {
 public:
-    // The service address and its token (PARADIV ZELHUBAPIDATAANALYTICS_URL / _TOKEN), set by
-    // the login on the main thread; also installs Start as the windows' report hook.
+    // Installs Start as the windows' report hook, on the main thread; events go to the address
+    // and token in AnalyticsSettings (PARADIV ZELHUBAPIDATAANALYTICS_URL / _TOKEN, stored by the login).
+    static void IniciarServico();
+    // Stores that address and token, then IniciarServico.
     static void DefinirServico(const std::string& url, const std::string& token);
-    // Reads both texts through the parameters business object and calls DefinirServico.
-    static void CarregarServico(TParametrosBO& parametros);
-    static std::string UrlServico();
 
     // Builds the body on the calling thread and starts its worker. No logged branch, no
     // service address, or any failure while preparing: nothing is sent. Never throws.

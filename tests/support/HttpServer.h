@@ -2,7 +2,8 @@
 // A real HTTP server (http.server under Debian's /usr/bin/python3) on a free 127.0.0.1 port,
 // started by a test and stopped with it. It records every request and answers what the test
 // scripted.
-#include <filesystem>
+#include "tests/support/ScriptServer.h"
+
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -27,21 +28,17 @@ public:
     };
     // Throws when the server cannot start.
     static std::unique_ptr<HttpServer> Start();
-    ~HttpServer();
-    HttpServer(const HttpServer&) = delete;
-    HttpServer& operator=(const HttpServer&) = delete;
 
     int Port() const { return port_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     // What the next requests are answered.
     void Script(const Answer& answer) const;
     std::vector<HttpRequest> Requests() const;
 
 private:
-    HttpServer() = default;
-    std::filesystem::path folder_;
-    pid_t pid_ = -1;
+    HttpServer() : process_("quorvel-http") {}
+    ScriptServer process_;
     int port_ = 0;
 };
 

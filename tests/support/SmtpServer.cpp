@@ -6,19 +6,14 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <strings.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef QUORVEL_SMTP_SERVER_SCRIPT
@@ -27,8 +22,6 @@
 
 namespace testsupport {
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -117,17 +110,12 @@ int SmtpServer::ClosedPort() {
 }
 
 std::unique_ptr<SmtpServer> SmtpServer::Start(const Options& o, std::string* why) {
-    if (::access(kPython, X_OK) != 0) {
-        *why = std::string(kPython) + " não existe: servidor SMTP de teste (aiosmtpd) indisponível";
+    if (::access(ScriptServer::kPython, X_OK) != 0) {
+        *why = std::string(ScriptServer::kPython) + " não existe: servidor SMTP de teste (aiosmtpd) indisponível";
         return nullptr;
     }
     std::unique_ptr<SmtpServer> s(new SmtpServer());
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-smtp-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        s->folder_ = tmpl;
-    }
-    std::vector<std::string> args{kPython, QUORVEL_SMTP_SERVER_SCRIPT, "--out", s->folder_.string()};
+    std::vector<std::string> args;
     if (o.mode != Mode::Plain) {
         args.insert(args.end(), {"--mode", o.mode == Mode::StartTls ? "starttls" : "smtps", "--cert",
                                  Certs().cert.string(), "--key", Certs().key.string()});
@@ -136,59 +124,22 @@ std::unique_ptr<SmtpServer> SmtpServer::Start(const Options& o, std::string* why
     if (!o.announce8BitMime) args.push_back("--no-8bitmime");
     for (const auto& r : o.refuse) args.insert(args.end(), {"--refuse", r});
 
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string log = (s->folder_ / "server.log").string();
-    std::vector<char*> argv;  // made before fork: the child only calls async-signal-safe functions
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err >= 0) ::dup2(err, STDERR_FILENO);
-        ::execv(kPython, argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    s->pid_ = pid;
-
     // The first line says the port, or that aiosmtpd is missing.
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 30'000) > 0) {
-        char buf[256];
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        line.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
+    const std::string line = s->process_.Launch(QUORVEL_SMTP_SERVER_SCRIPT, args);
     if (line.rfind("PORT ", 0) == 0) {
         s->port_ = std::stoi(line.substr(5));
         return s;
     }
     if (line.rfind("UNAVAILABLE", 0) == 0) {
-        *why = "aiosmtpd não pode ser executado por " + std::string(kPython) + ": " + line.substr(0, line.find('\n'));
+        *why = "aiosmtpd não pode ser executado por " + std::string(ScriptServer::kPython) + ": " + line.substr(0, line.find('\n'));
         return nullptr;
     }
-    throw std::runtime_error("o servidor SMTP de teste não iniciou: " + line + ReadFile(log));
-}
-
-SmtpServer::~SmtpServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    throw std::runtime_error("o servidor SMTP de teste não iniciou: " + line + ReadFile(s->process_.Log()));
 }
 
 std::vector<ReceivedMail> SmtpServer::Messages() const {
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder_))
+    for (const auto& e : std::filesystem::directory_iterator(process_.Folder()))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::vector<ReceivedMail> out;
@@ -220,7 +171,7 @@ std::vector<ReceivedMail> SmtpServer::Messages() const {
 
 std::vector<SmtpCommand> SmtpServer::Commands() const {
     std::vector<SmtpCommand> out;
-    std::ifstream in(folder_ / "commands.jsonl");
+    std::ifstream in(process_.Folder() / "commands.jsonl");
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
         const auto j = nlohmann::json::parse(line);
@@ -229,6 +180,6 @@ std::vector<SmtpCommand> SmtpServer::Commands() const {
     return out;
 }
 
-std::string SmtpServer::Log() const { return ReadFile(folder_ / "server.log"); }
+std::string SmtpServer::Log() const { return ReadFile(process_.Log()); }
 
 }  // namespace testsupport

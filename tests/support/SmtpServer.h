@@ -4,6 +4,8 @@
 // the test reads back, decoded by Python's own e-mail parser, and logs the commands it got.
 // TLS modes use a server certificate for localhost / 127.0.0.1 signed by a certificate
 // authority made with openssl once per test process.
+#include "tests/support/ScriptServer.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,9 +55,6 @@ public:
     // nullptr, with the reason in *why, when aiosmtpd cannot run here; throws on any other
     // failure to start.
     static std::unique_ptr<SmtpServer> Start(const Options& options, std::string* why);
-    ~SmtpServer();
-    SmtpServer(const SmtpServer&) = delete;
-    SmtpServer& operator=(const SmtpServer&) = delete;
 
     int Port() const { return port_; }
     // The authority that signed the server certificate.
@@ -69,9 +68,8 @@ public:
     std::string Log() const;
 
 private:
-    SmtpServer() = default;
-    std::filesystem::path folder_;
-    pid_t pid_ = -1;
+    SmtpServer() : process_("quorvel-smtp") {}
+    ScriptServer process_;
     int port_ = 0;
 };
 

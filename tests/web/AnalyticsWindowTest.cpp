@@ -24,23 +24,40 @@
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-TEST(AnalyticsWindows, ConfiguracaoAndConsultaPostTheirCaptions) {
+// A shop database as the main connection and an HTTP server for the events.
+class AnalyticsWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+        TConexao::getInstancia().ResetForTests();
+        c.Open(shop.Settings());
+        SetMainConnection(&c);
+        server = testsupport::HttpServer::Start();
+        gVersao = "v.29.05vi0";
+        TSessao::ResetForTests();
+    }
+    void TearDown() override {
+        TThreadDataAnalyticsRest::DefinirServico("", "");
+        TSessao::ResetForTests();
+        SetMainConnection(nullptr);
+        c.Close();
+        TConexao::getInstancia().ResetForTests();
+    }
+
     testsupport::TestDatabase shop;
     testsupport::DialogRecorder dialogs;
-    testsupport::PutRestLibrary(shop.Folder());
-    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
-    TConexao::getInstancia().ResetForTests();
     db::Connection c;
-    c.Open(shop.Settings());
-    SetMainConnection(&c);
-    auto server = testsupport::HttpServer::Start();
-    gVersao = "v.29.05vi0";
-    TSessao::ResetForTests();
+    std::unique_ptr<testsupport::HttpServer> server;
+};
+
+TEST_F(AnalyticsWindows, ConfiguracaoAndConsultaPostTheirCaptions) {
+    testsupport::PutRestLibrary(shop.Folder());
     TThreadDataAnalyticsRest::DefinirServico(server->Url(), "tok");
 
     // Before the login: nothing.
@@ -72,29 +89,13 @@ TEST(AnalyticsWindows, ConfiguracaoAndConsultaPostTheirCaptions) {
     sent = server->Requests();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(sent[1].body).at("rotina"), "Consulta ");
-
-    TThreadDataAnalyticsRest::DefinirServico("", "");
-    TSessao::ResetForTests();
-    SetMainConnection(nullptr);
-    c.Close();
-    TConexao::getInstancia().ResetForTests();
 }
 
 // The real login: OPERADOR's OK starts the analytics service from the general parameters, and a
 // fiscal refresh that fails is shown while the login stands.
-TEST(AnalyticsWindows, ARealLoginStartsTheServiceAndAFailedFiscalRefreshLeavesItStanding) {
-    testsupport::TestDatabase shop;
-    testsupport::DialogRecorder dialogs;
-    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
-    TConexao::getInstancia().ResetForTests();
-    db::Connection c;
-    c.Open(shop.Settings());
-    SetMainConnection(&c);
-    auto server = testsupport::HttpServer::Start();
-    gVersao = "v.29.05vi0";
+TEST_F(AnalyticsWindows, ARealLoginStartsTheServiceAndAFailedFiscalRefreshLeavesItStanding) {
     gSistema = "INT";
     gUsuario.clear();
-    TSessao::ResetForTests();
     SetVersaoFirebirdLocalForTests("3.0.11.33637");
     int ends = 0;
     TTelaSenha::SetEncerraSistemaHook([&ends] { ++ends; });
@@ -148,11 +149,6 @@ TEST(AnalyticsWindows, ARealLoginStartsTheServiceAndAFailedFiscalRefreshLeavesIt
 
     TTelaSenha::SetEncerraSistemaHook({});
     SetVersaoFirebirdLocalForTests(std::nullopt);
-    TThreadDataAnalyticsRest::DefinirServico("", "");
-    TSessao::ResetForTests();
-    SetMainConnection(nullptr);
-    c.Close();
-    TConexao::getInstancia().ResetForTests();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -24,14 +23,6 @@ std::string Read(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
-
-#define CHECK(cond)                                                               \
-    do {                                                                          \
-        if (!(cond)) {                                                            \
-            std::fprintf(stderr, "falhou: %s (linha %d)\n", #cond, __LINE__);    \
-            std::_Exit(1);                                                        \
-        }                                                                         \
-    } while (0)
 
 // A first start writes the library and the logos; later starts write nothing; a request
 // without the library gives the load message and works once a start wrote it back.
@@ -55,13 +46,7 @@ void StartsAndTheLibrary() {
 
     fs::remove(lib);
     auto e = TRESTBuilder().SetMethod(1).SetBaseURL(server->Url()).Build();
-    std::string message;
-    try {
-        e->Execute();
-    } catch (const std::runtime_error& x) {
-        message = x.what();
-    }
-    CHECK(message == "Erro ao carregar a biblioteca QuorvelREST.so.");
+    CHECK(testsupport::ExecuteMessage(*e) == "Erro ao carregar a biblioteca QuorvelREST.so.");
     const auto again = ExtrairArquivosPrograma();
     CHECK(again[0].gravado && !again[1].gravado);
     auto later = TRESTBuilder().SetMethod(1).SetBaseURL(server->Url()).Build();
@@ -71,10 +56,7 @@ void StartsAndTheLibrary() {
     std::exit(0);
 }
 
-TEST(ExtrairArquivos, StartsWriteOnceAndTheLibraryComesBack) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(StartsAndTheLibrary(), ::testing::ExitedWithCode(0), "");
-}
+TEST(ExtrairArquivos, StartsWriteOnceAndTheLibraryComesBack) { testsupport::InOwnProcess(StartsAndTheLibrary); }
 
 TEST(ExtrairRecurso, MissingResourceAndUnwritableFolder) {
     testsupport::TempFolder folder;

@@ -7,28 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace {
-
-#define CHECK(cond)                                                     \
-    do {                                                                \
-        if (!(cond)) {                                                  \
-            std::fprintf(stderr, "falhou: %s (linha %d)\n", #cond, __LINE__); \
-            std::_Exit(1);                                              \
-        }                                                               \
-    } while (0)
-
-std::string Message(TRESTExecutor& e) {
-    try {
-        e.Execute();
-    } catch (const std::runtime_error& x) {
-        return x.what();
-    }
-    return {};
-}
 
 void MissingThenBack() {
     auto server = testsupport::HttpServer::Start();
@@ -36,16 +17,16 @@ void MissingThenBack() {
     testsupport::TempFolder folder;
     platform::SetProgramFolder(folder.Path());
     auto e = TRESTBuilder().SetMethod(1).SetBaseURL(url).Build();
-    CHECK(Message(*e) == "Erro ao carregar a biblioteca QuorvelREST.so.");
+    CHECK(testsupport::ExecuteMessage(*e) == "Erro ao carregar a biblioteca QuorvelREST.so.");
     CHECK(TRESTBO::LoadCount() == 0);
     // A file without the entry point is refused the same way.
     std::filesystem::copy_file("/proc/self/exe", folder.Path() / "QuorvelREST.so");
     auto again = TRESTBuilder().SetMethod(1).SetBaseURL(url).Build();
-    CHECK(Message(*again) == "Erro ao carregar a biblioteca QuorvelREST.so.");
+    CHECK(testsupport::ExecuteMessage(*again) == "Erro ao carregar a biblioteca QuorvelREST.so.");
     std::filesystem::remove(folder.Path() / "QuorvelREST.so");
     testsupport::PutRestLibrary(folder.Path());
     auto later = TRESTBuilder().SetMethod(1).SetBaseURL(url).Build();
-    CHECK(Message(*later).empty());
+    CHECK(testsupport::ExecuteMessage(*later).empty());
     CHECK(later->StatusCode() == 200);
     CHECK(TRESTBO::LoadCount() == 1);
     server.reset();
@@ -77,14 +58,8 @@ void TwoFirstRequestsAtOnce() {
     std::exit(0);
 }
 
-TEST(RESTLoad, MissingLibraryThenBack) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(MissingThenBack(), ::testing::ExitedWithCode(0), "");
-}
+TEST(RESTLoad, MissingLibraryThenBack) { testsupport::InOwnProcess(MissingThenBack); }
 
-TEST(RESTLoad, TwoThreadsLoadOnce) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(TwoFirstRequestsAtOnce(), ::testing::ExitedWithCode(0), "");
-}
+TEST(RESTLoad, TwoThreadsLoadOnce) { testsupport::InOwnProcess(TwoFirstRequestsAtOnce); }
 
 }  // namespace
