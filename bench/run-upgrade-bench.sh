@@ -6,8 +6,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build}"
 RUNS="${RUNS:-5}"
 cmake --build "$BUILD" --target quorvel-schema bench-upgrade >/dev/null
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+. "$ROOT/bench/common.sh"
 "$BUILD/schema/quorvel-schema" "$WORK/shop.fdb"
 
 OURS="$("$BUILD/bench/bench-upgrade" "$WORK/shop.fdb" "$RUNS")"
@@ -25,14 +24,8 @@ SELECT * FROM RDB$PROCEDURES;
 SELECT * FROM FUNCIONALIDADEOFFLINE;
 SELECT * FROM FUNCIONALIDADETABELAOFFLINE;
 SQL
-floor=()
-for _ in $(seq "$RUNS"); do
-  s=$(date +%s%N)
-  isql-fb -q -u SYSDBA -i "$WORK/floor.sql" "$WORK/shop.fdb" > /dev/null
-  e=$(date +%s%N)
-  floor+=($(( (e - s) / 1000000 )))
-done
-median=$(printf '%s\n' "${floor[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p")
+floor_once() { isql-fb -q -u SYSDBA -i "$WORK/floor.sql" "$WORK/shop.fdb"; }
+median=$(time_runs floor_once | median)
 echo -e "isql_floor_ms_median\t$median"
 ours=$(echo "$OURS" | awk -F'\t' '/upgrade_ms_median/ {print $2}')
 echo -e "ratio_ours_to_floor\t$(awk -v a="$ours" -v b="$median" 'BEGIN { printf "%.2f", a / b }')"

@@ -6,11 +6,11 @@
 #include "data/ParametrosBO.h"
 #include "data/UConexao.h"
 #include "data/funcoes.h"
+#include "login/LoginCheck.h"
 #include "login/MenuRights.h"
 #include "login/UsuarioBO.h"
 
 #include <algorithm>
-#include <iostream>
 #include <ostream>
 
 namespace cli {
@@ -25,39 +25,8 @@ std::string Field(std::string s) {
 }
 
 int Failed(Context& c, const std::exception& e) {
-    std::string text = e.what();
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    c.err << text << '\n';
+    c.outcome.Error(e.what());
     return kFailed;
-}
-
-int Written(Context& c) {
-    c.out.flush();
-    if (!c.out) {
-        c.err << "Não foi possível escrever a saída.\n";
-        return kFailed;
-    }
-    return kOk;
-}
-
-// As the login field does: letters to upper case, accented ones included.
-std::string UpperName(const std::string& name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b >= 'a' && b <= 'z') {
-            out += static_cast<char>(b - 'a' + 'A');
-        } else if (b == 0xC3 && i + 1 < name.size()) {
-            // U+00E0..U+00FE (but U+00F7) are the lower-case letters of Latin-1.
-            const auto next = static_cast<unsigned char>(name[i + 1]);
-            out += name[i];
-            out += static_cast<char>(next >= 0xA0 && next <= 0xBE && next != 0xB7 ? next - 0x20 : next);
-            ++i;
-        } else {
-            out += name[i];
-        }
-    }
-    return out;
 }
 
 // The single positional argument of a command that takes one.
@@ -92,7 +61,7 @@ int Branches(Context& c) {
             c.out << Field(b->Codempresa) << '\t' << Field(b->Nomeempresa) << '\t' << Field(b->Filialativa) << '\t'
                   << Field(b->Cgc) << '\t' << (b->Cidade ? Field(b->Cidade->Cidade) : "") << '\t'
                   << (b->UF ? Field(b->UF->Estado) : "") << '\n';
-    return Written(c);
+    return kOk;
 }
 
 // The user's record, or the refusal the login gives an unknown user.
@@ -119,7 +88,7 @@ int User(Context& c) {
     const auto args = Positional(c.args, 1, {}, options);
     const Options o(options, {});
     int status = kOk;
-    const auto user = LoadUser(c, UpperName(args[0]), status);
+    const auto user = LoadUser(c, LoginFieldText(args[0]), status);
     if (!user) return status;
     for (const auto& column : TCadusua::Columns()) {
         const auto& p = column.property;
@@ -127,7 +96,7 @@ int User(Context& c) {
         // Password code and fingerprints are never shown.
         c.out << p.name << '\t' << (Hidden(p.name) ? (value.empty() ? "" : "***") : Field(value)) << '\n';
     }
-    return Written(c);
+    return kOk;
 }
 
 void PrintItems(Context& c, const TMenuNode& node) {
@@ -140,7 +109,7 @@ void PrintItems(Context& c, const TMenuNode& node) {
 int Rights(Context& c) {
     const Options o(c.args, {"user"});
     if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
-    const std::string name = UpperName(o.Value("user"));
+    const std::string name = LoginFieldText(o.Value("user"));
     int status = kOk;
     const auto user = LoadUser(c, name, status);
     if (!user) return status;
@@ -151,24 +120,19 @@ int Rights(Context& c) {
     TFormNivelTable& table = TFormNivelTable::Instance();
     table.Clear();
     TMenuNode menu = ProgramMainMenu();
-    Outcome outcome([&c](const Notice& n) {
-        std::string text = n.text;
-        std::replace(text.begin(), text.end(), '\r', '\n');
-        c.err << text << '\n';
-    });
     try {
         const TAcessos acessos = TAcessos::Load(database.Get(), gSistema);
         TMenuRights walk({}, {name, user->Alfa, gSistema}, acessos,
                          [&] { return FTipoAcessoModulo(database.Get(), gSistema, name); }, table,
                          TSessao::getInstancia());
         // As the login does: the animation only for users without full access by name.
-        if (!walk.PCarregaOpcoes(menu, !TMenuRights::FullAccessByName(name, user->Alfa), outcome)) return kFailed;
+        if (!walk.PCarregaOpcoes(menu, !TMenuRights::FullAccessByName(name, user->Alfa), c.outcome)) return kFailed;
     } catch (const std::exception& e) {
         return Failed(c, e);
     }
     PrintItems(c, menu);
     for (const auto& row : table.Rows()) c.out << "FORM\t" << Field(row.Form) << '\t' << row.Nivel << '\n';
-    return Written(c);
+    return kOk;
 }
 
 bool Secret(const std::string& id) {
@@ -213,19 +177,15 @@ int ParamGet(Context& c) {
         c.out << Field(id) << '\t' << Field(found->Tipo) << '\t'
               << (Secret(id) && !value.empty() ? "***" : Field(value)) << '\n';
     }
-    return Written(c);
+    return kOk;
 }
 
 int ParamSet(Context& c) {
     std::vector<std::string> options;
     const auto args = Positional(c.args, 3, {}, options);
     const Options o(options, {});
-    std::string value = args[2];
-    if (value == "-") {
-        // Secrets come on standard input, never on the command line.
-        if (!std::getline(std::cin, value)) value.clear();
-        if (!value.empty() && value.back() == '\r') value.pop_back();
-    }
+    // Secrets come on standard input, never on the command line.
+    const std::string value = SecretValue(c, args[2]);
     try {
         TParametrosBO::getInstancia().SaveParameter(args[0], args[1], nullptr, value);
     } catch (const std::exception& e) {

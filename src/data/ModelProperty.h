@@ -2,6 +2,7 @@
 // Records describe their columns once, as data: a name and the member that holds it. One
 // piece of generic code then reads a row into a record, binds a record to a statement's
 // parameters or prints it, matching names without regard to case.
+#include "data/funcoes.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
 
@@ -27,19 +28,12 @@ struct Property {
     std::string_view Column() const { return column ? column : name; }
 };
 
-inline std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // The property of that name (case-insensitive), or none.
 template <class M>
 const Property<M>* Find(std::span<const Property<M>> properties, std::string_view name) {
-    const std::string wanted = UpperAscii(name);
+    const std::string wanted = UpperText(std::string(name));
     for (const auto& p : properties)
-        if (UpperAscii(p.Column()) == wanted) return &p;
+        if (UpperText(std::string(p.Column())) == wanted) return &p;
     return nullptr;
 }
 
@@ -61,7 +55,7 @@ void Assign(M& record, const Property<M>& p, const db::Field& f) {
 // The field of a column every database has; a missing one fails with the query's text, which
 // names the column in upper case.
 inline const db::Field& Required(const db::Query& q, std::string_view column) {
-    return q.FieldByName(UpperAscii(column));
+    return q.FieldByName(UpperText(std::string(column)));
 }
 
 // Reads the column of every property; a missing column fails.

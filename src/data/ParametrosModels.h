@@ -2,6 +2,7 @@
 // The parameter records of the suite: one member per column, described once as data
 // (Properties) so the generic reader fills them by name.
 #include "data/ModelProperty.h"
+#include "data/funcoes.h"
 #include "db/DateTime.h"
 
 #include <memory>
@@ -386,7 +387,7 @@ struct TParamdav {
 class TParaDiv {
 public:
     const std::string& Id_descricao() const { return id_; }
-    void SetId_descricao(const std::string& id) { id_ = model::UpperAscii(id); }
+    void SetId_descricao(const std::string& id) { id_ = UpperText(id); }
     std::string Tipo;
     std::string CampoString;
     std::string CampoChar;

@@ -2,6 +2,7 @@
 // Table-mapped data-access objects: the DAO knows the table and the record type; columns meet
 // the record's properties by name, without regard to case.
 #include "data/ModelProperty.h"
+#include "data/funcoes.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 
@@ -29,7 +30,7 @@ public:
         try {
             std::string sql = "SELECT *\n  FROM " + table_;
             if (!condition.empty())
-                sql += model::UpperAscii(condition).find("WHERE") != std::string::npos ? "\n" + condition
+                sql += UpperText(condition).find("WHERE") != std::string::npos ? "\n" + condition
                                                                                         : "\n WHERE " + condition;
             db::Query q(connection_);
             q.SetSql(sql);

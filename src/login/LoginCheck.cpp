@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 std::string gUFFilial;
@@ -24,13 +25,29 @@ bool Special(const std::string& user) { return user == "MESTRE" || user == "ADMI
 
 std::string FormatDate(const db::DateTime& d) { return fmt::format("{:02}/{:02}/{:04}", d.day, d.month, d.year); }
 
-std::string Upper(std::string s) {
-    for (auto& ch : s)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return s;
-}
-
 }  // namespace
+
+std::string LoginFieldText(const std::string& typed, std::size_t maxChars) {
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < typed.size() && chars < maxChars; ++chars) {
+        const auto b = static_cast<unsigned char>(typed[i]);
+        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        len = std::min(len, typed.size() - i);
+        if (b >= 'a' && b <= 'z') {
+            out += static_cast<char>(b - 'a' + 'A');
+        } else if (b == 0xC3 && len == 2) {
+            // U+00E0..U+00FE (but U+00F7) are the lower-case letters of Latin-1.
+            const auto next = static_cast<unsigned char>(typed[i + 1]);
+            out += typed[i];
+            out += static_cast<char>(next >= 0xA0 && next <= 0xBE && next != 0xB7 ? next - 0x20 : next);
+        } else {
+            out += typed.substr(i, len);
+        }
+        i += len;
+    }
+    return out;
+}
 
 TLoginCheck::TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify)
     : connection_(connection), window_(std::move(window)), notify_(std::move(notify)) {}
@@ -42,7 +59,7 @@ std::vector<TLoginCheck::Row> TLoginCheck::ReadRows(db::Query& q) {
         Row row;
         for (std::size_t i = 0; i < q.FieldCount(); ++i) {
             const auto& f = q.FieldAt(i);
-            row[Upper(f.Name())] = f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString());
+            row[UpperText(f.Name())] = f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString());
         }
         rows.push_back(std::move(row));
     }
@@ -92,7 +109,7 @@ void TLoginCheck::LoadParacad() {
     // The columns are known even without a row.
     for (std::size_t i = 0; i < q.FieldCount(); ++i) {
         const auto& f = q.FieldAt(i);
-        paracad_[Upper(f.Name())] =
+        paracad_[UpperText(f.Name())] =
             q.Eof() || f.IsNull() ? std::nullopt : std::optional<std::string>(f.AsString());
     }
     q.Close();

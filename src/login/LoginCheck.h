@@ -17,6 +17,10 @@
 // The logged branch's state, published by the login.
 extern std::string gUFFilial;
 
+// Text as a login field holds it once typed: letters in upper case (the accented ones of Latin-1
+// included), cut at maxChars characters. The command line fills the fields and finds users with it.
+std::string LoginFieldText(const std::string& typed, std::size_t maxChars = std::string::npos);
+
 struct TLoginField {
     std::string text;
     bool enabled = false;

@@ -1,6 +1,6 @@
 #include "login/MenuRights.h"
 
-#include "data/ModelProperty.h"
+#include "data/funcoes.h"
 #include "db/Query.h"
 
 TMenuNode ProgramMainMenu() {
@@ -70,7 +70,7 @@ std::string TMenuRights::Level(const TMenuNode& item) {
     if (FullAccessByName(user_.usuario, user_.alfa)) return "3";
     if (!tipoAcesso_) tipoAcesso_ = tipoAcessoModulo_ ? tipoAcessoModulo_() : 0;
     if (*tipoAcesso_ == 1) return "3";
-    const std::string key = model::UpperAscii(item.name);
+    const std::string key = UpperText(item.name);
     const TAcessos::Row* row = acessos_.Locate(user_.usuario, user_.sistema, key);
     if (!row && key == "PREVENDA") row = acessos_.Locate(user_.usuario, user_.sistema, "DAV");
     if (!row) return {};
@@ -93,7 +93,7 @@ bool TMenuRights::PHabilitaMenu(TMenuNode& parent, Outcome& outcome) {
                 item.enabled = parent.enabled = result = true;
             }
         } else if (const std::string level = Level(item); !level.empty() && level != "0") {
-            const std::string key = model::UpperAscii(item.name);
+            const std::string key = UpperText(item.name);
             auto stop = [&](const std::string& text) {
                 outcome.Add({DialogKind::MessageBox, text, "Informação", DialogIcon::Error}, true);
                 if (window_.encerraSistema) window_.encerraSistema();
@@ -107,8 +107,8 @@ bool TMenuRights::PHabilitaMenu(TMenuNode& parent, Outcome& outcome) {
                 // does not have it yet.
                 std::size_t start = 0;
                 for (std::size_t semi; (semi = item.hint.find(';', start)) != std::string::npos; start = semi + 1)
-                    Record(model::UpperAscii(item.hint.substr(start, semi - start)), level, isExit);
-                const std::string last = model::UpperAscii(item.hint.substr(start));
+                    Record(UpperText(item.hint.substr(start, semi - start)), level, isExit);
+                const std::string last = UpperText(item.hint.substr(start));
                 if (!table_.Contains(last)) Record(last, level, isExit);
                 item.enabled = parent.enabled = result = true;
                 PAnimaTitulo();

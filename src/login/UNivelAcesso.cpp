@@ -1,14 +1,14 @@
 #include "login/UNivelAcesso.h"
 
-#include "data/ModelProperty.h"
+#include "data/funcoes.h"
 
 #include <algorithm>
 #include <charconv>
 
 TNivelAcesso* TColNivelAcesso::Find(const std::string& form) {
-    const std::string wanted = model::UpperAscii(form);
+    const std::string wanted = UpperText(form);
     for (auto& n : items_)
-        if (model::UpperAscii(n.Form) == wanted) return &n;
+        if (UpperText(n.Form) == wanted) return &n;
     return nullptr;
 }
 

@@ -1,23 +1,15 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunCli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using clitest::Result;
+using clitest::RunCli;
 
 TEST(CliCaminho, SetThenShowNeverPrintsThePassword) {
     testsupport::TempFolder folder;

@@ -1,19 +1,16 @@
 // capture --check, and capture touching only what differs from what it would create.
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using clitest::Result;
 
 class CaptureCheck : public ::testing::Test {
 protected:
@@ -21,12 +18,7 @@ protected:
         ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
         c.Open(shop.Settings());
     }
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--dir", shop.Folder().string()});
-        std::ostringstream out, err;
-        const int status = cli::Run(args, out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result Run(std::vector<std::string> args) { return clitest::RunCliIn(shop.Folder(), std::move(args)); }
     std::string Scalar(const std::string& sql) {
         db::Query q(c);
         q.SetSql(sql);

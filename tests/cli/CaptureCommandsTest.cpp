@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -10,20 +11,12 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using clitest::Result;
 
 class CliCapture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written); }
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--dir", shop.Folder().string()});
-        std::ostringstream out, err;
-        const int status = cli::Run(args, out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result Run(std::vector<std::string> args) { return clitest::RunCliIn(shop.Folder(), std::move(args)); }
     std::map<std::string, char> Tables() {
         const auto r = Run({"tables"});
         EXPECT_EQ(r.status, cli::kOk) << r.err;

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "data/UCriptografiaUtil.h"
 #include "db/Query.h"
@@ -13,13 +14,7 @@ namespace {
 class CliConfig : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written); }
-    struct Result { int status; std::string out, err; };
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--dir", shop.Folder().string()});
-        std::ostringstream out, err;
-        const int status = cli::Run(args, out, err);
-        return {status, out.str(), err.str()};
-    }
+    clitest::Result Run(std::vector<std::string> args) { return clitest::RunCliIn(shop.Folder(), std::move(args)); }
     std::map<std::string, std::string> Show() {
         const auto r = Run({"config", "show"});
         EXPECT_EQ(r.status, cli::kOk) << r.err;

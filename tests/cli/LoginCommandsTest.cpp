@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
@@ -7,20 +8,17 @@
 #include "login/EngineCheck.h"
 #include "login/USessao.h"
 #include "tests/login/LoginHarness.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/data/SharedDatabase.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <iostream>
-#include <sstream>
 
 namespace {
 
-class CliLogin : public ::testing::Test {
+class CliLogin : public testsupport::SharedDatabaseTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
-        TConexao::getInstancia().ResetForTests();
+        SharedDatabaseTest::SetUp();
         SetVersaoFirebirdLocalForTests("3.0.11.33637");
     }
     void TearDown() override {
@@ -28,21 +26,13 @@ protected:
         TParametrosBO::DestroyInstancia();
         TSessao::ResetForTests();
         SetMainConnection(nullptr);
-        TConexao::getInstancia().ResetForTests();
+        SharedDatabaseTest::TearDown();
     }
-    struct Result { int status; std::string out, err; };
-    Result Run(std::vector<std::string> args, const std::string& input = {}) {
-        args.insert(args.begin(), {"--dir", shop.Folder().string()});
-        std::ostringstream out, err;
-        std::istringstream in(input);
-        auto* previous = std::cin.rdbuf(in.rdbuf());
-        const int status = cli::Run(args, out, err);
-        std::cin.rdbuf(previous);
+    clitest::Result Run(std::vector<std::string> args, const std::string& input = {}) {
+        auto r = clitest::RunCliIn(shop.Folder(), std::move(args), input);
         TParametrosBO::DestroyInstancia();
-        return {status, out.str(), err.str()};
+        return r;
     }
-    void Exec(const std::string& sql) { TConexao::getInstancia().GetConnection().ExecuteUnparsed(sql); }
-    testsupport::TestDatabase shop;
 };
 
 struct Case {

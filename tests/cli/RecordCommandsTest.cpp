@@ -1,40 +1,27 @@
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "data/FilialBO.h"
 #include "data/ParametrosBO.h"
 #include "data/UConexao.h"
 #include "db/Query.h"
 #include "login/UsuarioBO.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/data/SharedDatabase.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 #include <sstream>
 
 namespace {
 
-class CliRecords : public ::testing::Test {
+class CliRecords : public testsupport::SharedDatabaseTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
-        TConexao::getInstancia().ResetForTests();
-    }
     void TearDown() override {
         TParametrosBO::DestroyInstancia();
-        TConexao::getInstancia().ResetForTests();
+        SharedDatabaseTest::TearDown();
     }
-    struct Result { int status; std::string out, err; };
-    Result Run(std::vector<std::string> args, const std::string& input = {}) {
-        args.insert(args.begin(), {"--dir", shop.Folder().string()});
-        std::ostringstream out, err;
-        std::istringstream in(input);
-        auto* previous = std::cin.rdbuf(in.rdbuf());
-        const int status = cli::Run(args, out, err);
-        std::cin.rdbuf(previous);
-        return {status, out.str(), err.str()};
+    clitest::Result Run(std::vector<std::string> args, const std::string& input = {}) {
+        return clitest::RunCliIn(shop.Folder(), std::move(args), input);
     }
-    void Exec(const std::string& sql) { TConexao::getInstancia().GetConnection().ExecuteUnparsed(sql); }
-    testsupport::TestDatabase shop;
 };
 
 TEST_F(CliRecords, BranchesAgreeWithTheBusinessObject) {

@@ -1,6 +1,7 @@
 // The command line under real shop data and real set-ups: accented paths and users, line
 // breaks, passwords kept off the process list, failed writes, broken caminho.ini files.
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "data/CaminhoIni.h"
 #include "db/Query.h"
 #include "integration/ConfiguracaoSettings.h"
@@ -99,17 +100,8 @@ Spawned RunProgram(const std::vector<std::string>& args, const std::string& inpu
     return r;
 }
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunCli(std::vector<std::string> args, const std::string& input = {}) {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = cli::Run(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using clitest::Result;
+using clitest::RunCli;
 
 // The shop database copied into a folder named as shops name them.
 fs::path CopyIntoAccentedFolder(const testsupport::TestDatabase& shop) {

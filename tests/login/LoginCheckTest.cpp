@@ -13,23 +13,12 @@ namespace {
 
 using logintest::Harness;
 
-class LoginCheck : public testsupport::SharedDatabaseTest {
+class LoginCheck : public logintest::LoginTest {
 protected:
     void SetUp() override {
-        SharedDatabaseTest::SetUp();
-        SetVersaoFirebirdLocalForTests("3.0.11.33637");
-        SetMainConnection(&Shared());
-        TSessao::ResetForTests();
-        gUsuario.clear();
+        LoginTest::SetUp();
         gCodFilial.clear();
         gIntegracaoTributaria = false;
-    }
-    void TearDown() override {
-        TParametrosBO::DestroyInstancia();
-        TSessao::ResetForTests();
-        SetMainConnection(nullptr);
-        SetVersaoFirebirdLocalForTests(std::nullopt);
-        SharedDatabaseTest::TearDown();
     }
     std::string ServerDate() { return Scalar("SELECT LPAD(EXTRACT(DAY FROM CAST('TODAY' AS DATE)), 2, '0') || '/' || "
                                              "LPAD(EXTRACT(MONTH FROM CAST('TODAY' AS DATE)), 2, '0') || '/' || "

@@ -1,13 +1,38 @@
 #pragma once
-// The login check driven as the window drives it, recording what it shows and asks for.
+// The login check driven as the window drives it, recording what it shows and asks for, and
+// the fixture of the login's tests on the shared connection.
 #include "data/Globals.h"
+#include "data/ParametrosBO.h"
+#include "data/funcoes.h"
+#include "login/EngineCheck.h"
 #include "login/LoginCheck.h"
+#include "login/USessao.h"
+#include "tests/data/SharedDatabase.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace logintest {
+
+// A shop database as the main connection, a supported local engine, no session and no user.
+class LoginTest : public testsupport::SharedDatabaseTest {
+protected:
+    void SetUp() override {
+        SharedDatabaseTest::SetUp();
+        SetVersaoFirebirdLocalForTests("3.0.11.33637");
+        SetMainConnection(&Shared());
+        TSessao::ResetForTests();
+        gUsuario.clear();
+    }
+    void TearDown() override {
+        TParametrosBO::DestroyInstancia();
+        TSessao::ResetForTests();
+        SetMainConnection(nullptr);
+        SetVersaoFirebirdLocalForTests(std::nullopt);
+        SharedDatabaseTest::TearDown();
+    }
+};
 
 struct Harness {
     std::vector<Notice> notices;

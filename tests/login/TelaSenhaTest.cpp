@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/data/SharedDatabase.h"
+#include "tests/login/LoginHarness.h"
 #include "tests/support/DialogRecorder.h"
 
 #include <QComboBox>
@@ -20,24 +21,16 @@ namespace {
 
 using apptest::Child;
 
-class TelaSenha : public testsupport::SharedDatabaseTest {
+class TelaSenha : public logintest::LoginTest {
 protected:
     void SetUp() override {
-        SharedDatabaseTest::SetUp();
-        SetVersaoFirebirdLocalForTests("3.0.11.33637");
-        SetMainConnection(&Shared());
-        TSessao::ResetForTests();
+        LoginTest::SetUp();
         gSistema = "INT";
-        gUsuario.clear();
         TTelaSenha::SetEncerraSistemaHook([this] { ++ends; });
     }
     void TearDown() override {
         TTelaSenha::SetEncerraSistemaHook({});
-        TParametrosBO::DestroyInstancia();
-        TSessao::ResetForTests();
-        SetMainConnection(nullptr);
-        SetVersaoFirebirdLocalForTests(std::nullopt);
-        SharedDatabaseTest::TearDown();
+        LoginTest::TearDown();
     }
     // Shown and active, its fields after the timer.
     std::unique_ptr<TTelaSenha> Open() {
