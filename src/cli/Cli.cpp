@@ -111,11 +111,10 @@ FileOutput::int_type FileOutput::overflow(int_type c) {
 
 int FileOutput::sync() { return Drain() ? 0 : -1; }
 
-std::string SecretValue(Context& c, const std::string& value) {
+std::string SecretValue(Context& c, const std::string& value, const char* nothingRead) {
     if (value != "-") return value;
     std::string line;
-    if (!std::getline(c.in, line) && line.empty())
-        throw std::runtime_error("Nenhuma senha foi lida da entrada padrão.");
+    if (!std::getline(c.in, line) && line.empty()) throw std::runtime_error(nothingRead);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -33,8 +33,9 @@ struct Context {
 };
 
 // A secret option's value: "-" reads the first line of standard input (throws a Portuguese
-// message when there is none); anything else is the value itself.
-std::string SecretValue(Context& c, const std::string& value);
+// message, `nothingRead`, when there is none); anything else is the value itself.
+std::string SecretValue(Context& c, const std::string& value,
+                        const char* nothingRead = "Nenhuma senha foi lida da entrada padrão.");
 // Asks for a secret without echo when standard input is the terminal; nothing otherwise.
 std::optional<std::string> PromptSecret(Context& c, const std::string& prompt);
 

@@ -185,7 +185,7 @@ int ParamSet(Context& c) {
     const auto args = Positional(c.args, 3, {}, options);
     const Options o(options, {});
     // Secrets come on standard input, never on the command line.
-    const std::string value = SecretValue(c, args[2]);
+    const std::string value = SecretValue(c, args[2], "Nenhum valor foi lido da entrada padrão.");
     try {
         TParametrosBO::getInstancia().SaveParameter(args[0], args[1], nullptr, value);
     } catch (const std::exception& e) {
