@@ -469,7 +469,7 @@ void TLoginCheck::PValidaLogin() {
         if (ProcedureExists("PALTERA_CONTEXTO", connection_))
             SetDatabaseContext(gUsuario, gCodFilial, TrimText(window_.mainCaption ? window_.mainCaption() : std::string()));
         if (window_.atualizaArquivosFiscais) window_.atualizaArquivosFiscais();
-        // BENEFIT CODE NOTICE: PAvisoCodigoBeneficio.
+        if (window_.avisoCodigoBeneficio) window_.avisoCodigoBeneficio();  // PAvisoCodigoBeneficio
     } catch (const std::exception& e) {
         stepFailed_ = true;
         TLogArquivo::getInstancia().LogError("TTelaSenha", e.what());
@@ -529,7 +529,7 @@ void TLoginCheck::PIniciaSessao() {
     idleLock_ = false;
     // PERSONAL MENU: PInsereMeuMenu when the table MEUMENU exists.
     if (window_.hide) window_.hide();
-    // RIGHTS NOTICE: the rights notice window is shown modally here.
+    if (window_.informacaoRedud) window_.informacaoRedud();
 }
 
 bool TLoginCheck::Image1Click() {

@@ -47,6 +47,8 @@ public:
         std::function<void()> registraVersao;           // OK step 4: the system version registry
         std::function<void()> sessaoIniciada;           // step 10.4: the analytics texts are stored
         std::function<void()> atualizaArquivosFiscais;  // step 14: the branch's fiscal files
+        std::function<void()> avisoCodigoBeneficio;     // step 15: PAvisoCodigoBeneficio (the notice viewer)
+        std::function<void()> informacaoRedud;          // PIniciaSessao step 8: the rights notice window
     };
     // Notices go to the listener as they come (windows: dialogs; command line: stderr).
     TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify);

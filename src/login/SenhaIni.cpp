@@ -12,6 +12,8 @@
 #include "web/ThreadDataAnalyticsRest.h"
 #include "web/VersaoSistemaController.h"
 #include "util/FieldExit.h"
+#include "util/HTMLView.h"
+#include "util/InformacaoRedud.h"
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
 #include "util/MaskEdit.h"
@@ -190,6 +192,8 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     window.fieldsChanged = [this] { Sync(); };
     window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(gVersao, gSistema); };
     window.sessaoIniciada = [] { TThreadDataAnalyticsRest::IniciarServico(); };
+    window.avisoCodigoBeneficio = [this] { PAvisoCodigoBeneficio(gUFFilial, main_.window); };
+    window.informacaoRedud = [this] { TFInformacaoRedud::Mostrar(main_.window); };
     window.atualizaArquivosFiscais = [&connection] {
         auto& progresso = TFrmProgressoControleAcesso::Instance();
         struct Hide {

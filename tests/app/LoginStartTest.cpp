@@ -10,6 +10,7 @@
 #include "login/SenhaIni.h"
 #include "login/USessao.h"
 #include "tests/app/WindowTestUtil.h"
+#include "util/Modal.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -36,8 +37,11 @@ protected:
         TMenuPrin::SetLoginEnabled(true);
         gUsuario.clear();
         gSistema.clear();
+        // The notices a login shows are closed at once.
+        util::SetModalHook([](QDialog& d) { d.close(); });
     }
     void TearDown() override {
+        util::SetModalHook({});
         TParametrosBO::DestroyInstancia();
         TSessao::ResetForTests();
         SetVersaoFirebirdLocalForTests(std::nullopt);

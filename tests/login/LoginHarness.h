@@ -47,7 +47,7 @@ struct Harness {
                  {}, {}, {}, {}, [this] {
                      ++refreshed;
                      if (onRefresh) onRefresh();
-                 }, {}, {}, [] { return std::string("Integração Offline"); }, {}, {}, {}, {}},
+                 }, {}, {}, [] { return std::string("Integração Offline"); }, {}, {}, {}, {}, {}, {}},
                 [this](const Notice& n) { notices.push_back(n); }) {}
 
     // Creation, timer and activation; false when the activation ended the program.

@@ -7,6 +7,7 @@
 #include "login/USessao.h"
 #include "platform/ProgramFolder.h"
 #include "tests/app/WindowTestUtil.h"
+#include "util/Modal.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/login/LoginHarness.h"
 #include "tests/support/DialogRecorder.h"
@@ -27,8 +28,11 @@ protected:
         LoginTest::SetUp();
         gSistema = "INT";
         TTelaSenha::SetEncerraSistemaHook([this] { ++ends; });
+        // The notices a login shows are closed at once.
+        util::SetModalHook([](QDialog& d) { d.close(); });
     }
     void TearDown() override {
+        util::SetModalHook({});
         TTelaSenha::SetEncerraSistemaHook({});
         LoginTest::TearDown();
     }

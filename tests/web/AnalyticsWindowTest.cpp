@@ -9,6 +9,7 @@
 #include "login/SenhaIni.h"
 #include "login/USessao.h"
 #include "tests/app/WindowTestUtil.h"
+#include "util/Modal.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestDatabase.h"
@@ -41,8 +42,11 @@ protected:
         server = testsupport::HttpServer::Start();
         gVersao = "v.29.05vi0";
         TSessao::ResetForTests();
+        // The notices a login shows are closed at once.
+        util::SetModalHook([](QDialog& d) { d.close(); });
     }
     void TearDown() override {
+        util::SetModalHook({});
         TThreadDataAnalyticsRest::DefinirServico("", "");
         TSessao::ResetForTests();
         SetMainConnection(nullptr);
