@@ -1,0 +1,125 @@
+// password change, approve, movlog, notice and resource url: the windows' classes without a
+// window, on a real shop database.
+#include "cli/Cli.h"
+#include "data/ParametrosBO.h"
+#include "data/funcoes.h"
+#include "login/EngineCheck.h"
+#include "login/USessao.h"
+#include "tests/cli/CliRun.h"
+#include "tests/data/SharedDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CliNotice : public testsupport::SharedDatabaseTest {
+protected:
+    void SetUp() override {
+        SharedDatabaseTest::SetUp();
+        SetVersaoFirebirdLocalForTests("3.0.11.33637");
+        Exec("INSERT INTO CADUSUA (USUARIO, SENHA, GERENTE, ATIVO) VALUES ('GERENTE', '032032032032032032049071', "
+             "'S', 'S')");
+    }
+    void TearDown() override {
+        SetVersaoFirebirdLocalForTests(std::nullopt);
+        TParametrosBO::DestroyInstancia();
+        TSessao::ResetForTests();
+        SetMainConnection(nullptr);
+        SharedDatabaseTest::TearDown();
+    }
+    clitest::Result Run(std::vector<std::string> args, const std::string& input = {}) {
+        auto r = clitest::RunCliIn(shop.Folder(), std::move(args), input);
+        TParametrosBO::DestroyInstancia();
+        return r;
+    }
+    std::string Stored(const char* user) {
+        return Scalar(std::string("SELECT SENHA FROM CADUSUA WHERE USUARIO = '") + user + "'");
+    }
+};
+
+TEST_F(CliNotice, PasswordChangeRunsTheLoginChecksThenTheWindowsRules) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        int status;
+        const char* err;     // first line of standard error
+        const char* stored;  // OPERADOR's code afterwards, nullptr: unchanged
+    } cases[] = {
+        {{"--user", "operador", "--password", "999", "--new-password", "abc"}, "", 1, "Senha inválida!", nullptr},
+        {{"--user", "admin", "--password", "ADM123", "--new-password", "abc"}, "", 1,
+         "A senha do usuário ADMIN não é alterada por esta rotina.", nullptr},
+        {{"--user", "operador", "--password", "-", "--new-password", "-"}, "1234\nabc\nabd\n", 1,
+         "Senha de Confirmação diferente da Nova Senha !!!", nullptr},
+        {{"--user", "operador", "--password", "-", "--new-password", "-"}, "1234\nabc\n\n", 1,
+         "Senha de Confirmação não pode ficar em Branco !!!", nullptr},
+        {{"--user", "operador", "--password", "1234", "--new-password", "   "}, "", 1,
+         "Nova Senha não pode ficar em Branco !!!", nullptr},
+        {{"--user", "operador", "--password", "-", "--new-password", "-"}, "1234\nabc\nABC\n", 0, "",
+         "032032032032032067066065"},
+        {{"--user", "operador", "--password", "ABC", "--new-password", "abcdefghij"}, "", 0, "",
+         "072071070069068067066065"},
+    };
+    const std::string before = Stored("OPERADOR");
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"password", "change"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = Run(args, c.input);
+        SCOPED_TRACE(c.input + r.err);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+        if (c.stored) EXPECT_EQ(Stored("OPERADOR"), c.stored);
+        else EXPECT_NE(Stored("OPERADOR"), "032032032032032067066065");
+    }
+    EXPECT_NE(before, Stored("OPERADOR"));
+    EXPECT_EQ(Run({"password", "change", "--user", "operador"}).status, 2);  // no terminal to ask
+}
+
+TEST_F(CliNotice, ApproveAndNoticeConfirmWriteOnlyAManagersApproval) {
+    Exec("UPDATE OR INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_OBRIGA_CBENEF', 'S', 'PR;SC') "
+         "MATCHING (ID_DESCRICAO)");
+    auto r = Run({"approve", "--user", "gerente", "--password", "-"}, "g1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "GERENTE\n");
+    r = Run({"approve", "--user", "operador", "--password", "1234"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "O usuário não é um gerente!\n");
+
+    EXPECT_EQ(Run({"notice", "cbenef", "--branch", "1"}).out, "S\n");
+    EXPECT_EQ(Run({"notice", "cbenef", "--branch", "9"}).status, 1);
+    r = Run({"notice", "confirm", "--user", "admin", "--supervisor", "gerente"});
+    EXPECT_EQ(r.out, "REGISTRADO\tN\n");
+    r = Run({"notice", "confirm", "--user", "operador", "--supervisor", "operador", "--password", "1234"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    r = Run({"notice", "confirm", "--user", "operador", "--supervisor", "admin", "--password", "ADM123"});
+    EXPECT_EQ(r.out, "REGISTRADO\tN\n");
+    EXPECT_EQ(Run({"notice", "cbenef", "--branch", "01"}).out, "S\n");
+    r = Run({"notice", "confirm", "--user", "operador", "--supervisor", "gerente", "--password", "-"}, "g1\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "REGISTRADO\tS\n");
+    EXPECT_EQ(Scalar("SELECT OBSERVACAO FROM MOVLOG"),
+              "Registrado ciência de informação para Código de Benefício Fiscal através do login de usuário: "
+              "OPERADOR e liberação do usuário: GERENTE");
+    EXPECT_EQ(Run({"notice", "cbenef", "--branch", "01"}).out, "N\n");
+}
+
+TEST_F(CliNotice, MovlogAndResourceAddresses) {
+    auto r = Run({"movlog", "add", "--user", "operador", "--table", "pedidos", "--key", "15", "--action", "2",
+                  "--note", "alterado"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Scalar("SELECT NOMETAB || '|' || ACAO || '|' || USUARIO || '|' || COALESCE(SISTEMA, '-') FROM MOVLOG"),
+              "PEDIDOS|Alteração|OPERADOR|");
+    EXPECT_EQ(Run({"movlog", "exists", "--table", "PEDIDOS"}).out, "S\n");
+    r = Run({"movlog", "exists", "--table", "X' OR 'A' = 'A"});  // a literal, never SQL
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "N\n");
+    EXPECT_EQ(Run({"movlog", "add", "--user", "ninguem", "--table", "T", "--key", "1", "--action", "0"}).status, 1);
+    EXPECT_EQ(Run({"movlog", "add", "--user", "operador", "--table", "T", "--key", "1", "--action", "x"}).status, 2);
+
+    EXPECT_EQ(Run({"resource", "url", "--module", "/opt/Meu Programa/int", "--name", "CODIGOBENEFICIO"}).out,
+              "res://%2Fopt%2FMeu%20Programa%2Fint/CODIGOBENEFICIO\n");
+    EXPECT_EQ(Run({"resource", "url", "--module", "/p", "--name", "#7", "--type", "#23"}).out, "res://%2Fp/#23/#7\n");
+    EXPECT_EQ(Run({"resource", "url", "--name", "X"}).status, 2);
+}
+
+}  // namespace
