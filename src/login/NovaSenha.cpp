@@ -29,24 +29,6 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, const QRect& geometry
     return edit;
 }
 
-// Up moves to the previous control.
-class UpArrow : public QObject {
-public:
-    explicit UpArrow(QWidget* form) : QObject(form), form_(form) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Up || key->modifiers() != Qt::NoModifier) return false;
-        if (QWidget* w = form_->focusWidget()) w->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
-
-private:
-    QWidget* form_;
-};
-
 }  // namespace
 
 TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
@@ -79,10 +61,9 @@ TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
     if (login) move(login->frameGeometry().topLeft() + QPoint(50, 70));
 
     util::KeyPreview::Install(this, [this] { reject(); });
-    auto* up = new UpArrow(this);
     for (QWidget* w : {static_cast<QWidget*>(senhaNova_), static_cast<QWidget*>(confirmaSenha_),
                        static_cast<QWidget*>(btOk_), static_cast<QWidget*>(bitBtn1_)})
-        w->installEventFilter(up);
+        w->installEventFilter(this);
     util::OnExit(senhaNova_, [this](bool enter) {
         if (enter) SenhaNovaExit();
     });
@@ -109,6 +90,18 @@ void TFNovaSenha::showEvent(QShowEvent* event) {
 void TFNovaSenha::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+bool TFNovaSenha::eventFilter(QObject* watched, QEvent* event) {
+    // Up moves to the previous control.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier) {
+            focusNextPrevChild(false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFNovaSenha::FormShow() { StartAnalyticsReport(windowTitle().toStdString()); }

@@ -104,6 +104,8 @@ TEST_F(NovaSenha, EscAfterTypingBothChangesNothing) {
         Type(d, "SenhaNova", "novo");
         Enter(d);
         QTest::keyClicks(d.focusWidget(), "novo");
+        QTest::keyClick(d.focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(apptest::FocusName(d), "SenhaNova");
         QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
