@@ -140,11 +140,17 @@ void TFNovaSenha::BtOkClick() {
             Recusa(r->text, r->focus == TNovaSenhaCheck::Field::SenhaNova ? senhaNova_ : confirmaSenha_);
             return;
         }
-        TNovaSenhaCheck::Save(MainConnection(), usuario_, nova);
+        db::Connection& connection = MainConnection();
+        try {
+            TNovaSenhaCheck::Save(connection, usuario_, nova);
+        } catch (const std::exception& e) {
+            // The save's failure is a warning; the window stays open for another try.
+            TMessageUtil::ShowWarning(e.what());
+            return;
+        }
         novaSenha_ = nova;
         accept();
     } catch (const std::exception& e) {
-        // The save's failure is a warning; the window stays open for another try.
-        TMessageUtil::ShowWarning(e.what());
+        TMessageUtil::ShowError(e.what());
     }
 }
