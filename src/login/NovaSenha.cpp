@@ -37,16 +37,21 @@ TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
     setWindowTitle(QStringLiteral("Altera Senha"));
     setFixedSize(165, 74);
 
+    // The window is small: the labels take a smaller font to fit beside the fields.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
     auto* lb1 = new QLabel(QStringLiteral("Digite a Nova Senha:"), this);
-    lb1->setGeometry(2, 4, 104, 20);
-    senhaNova_ = PasswordEdit(this, "SenhaNova", {106, 4, 56, 20});
+    lb1->setFont(small);
+    lb1->setGeometry(2, 4, 110, 20);
+    senhaNova_ = PasswordEdit(this, "SenhaNova", {112, 4, 50, 20});
     auto* lb2 = new QLabel(QStringLiteral("Confirme a Senha:"), this);
-    lb2->setGeometry(2, 27, 104, 20);
-    confirmaSenha_ = PasswordEdit(this, "ConfirmaSenha", {106, 27, 56, 20});
+    lb2->setFont(small);
+    lb2->setGeometry(2, 27, 110, 20);
+    confirmaSenha_ = PasswordEdit(this, "ConfirmaSenha", {112, 27, 50, 20});
     btOk_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), {}, this);
     btOk_->setObjectName(QStringLiteral("BtOk"));
     btOk_->setToolTip(QStringLiteral("Confirmar"));
-    btOk_->setGeometry(106, 50, 26, 22);
+    btOk_->setGeometry(108, 50, 26, 22);
     btOk_->setAutoDefault(false);
     bitBtn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), {}, this);
     bitBtn1_->setObjectName(QStringLiteral("BitBtn1"));

@@ -37,7 +37,7 @@ TFInformacaoRedud::TFInformacaoRedud(QWidget* parent) : QDialog(parent, Qt::Dial
     setWindowTitle(QStringLiteral("Informação"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(420, 170);
-    setStyleSheet(QStringLiteral("TFInformacaoRedud { background: #F4F6F9; border: 1px solid #1F4E79; }"));
+    setStyleSheet(QStringLiteral("#FInformacaoRedud { background: #F4F6F9; border: 1px solid #1F4E79; }"));
 
     auto* image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
