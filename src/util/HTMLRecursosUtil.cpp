@@ -1,6 +1,6 @@
 #include "util/HTMLRecursosUtil.h"
 
-#include <QFile>
+#include "util/TFuncoes.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -118,9 +118,9 @@ std::optional<std::string> THTMLRecurso::LerPagina(const TEnderecoRecurso& ender
     if (tipo != "#23" && tipo != "23") return std::nullopt;
     if (endereco.nome.find_first_of("/\\") != std::string::npos || endereco.nome.rfind("..", 0) == 0)
         return std::nullopt;
-    QFile arquivo(QStringLiteral(":/paginas/23/") + QString::fromStdString(endereco.nome));
-    if (!arquivo.open(QIODevice::ReadOnly)) return std::nullopt;
-    return arquivo.readAll().toStdString();
+    const std::string tipoHTML = std::to_string(kTipoHTML);
+    if (!TFuncoes::RecursoExiste(tipoHTML, endereco.nome)) return std::nullopt;
+    return TFuncoes::LerRecurso(tipoHTML, endereco.nome);
 }
 
 std::string THTMLRecurso::TituloPagina(const std::string& html) {
