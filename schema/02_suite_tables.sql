@@ -151,6 +151,31 @@ CREATE TABLE PARAMSPED (
 );
 
 
+-- Cash entries: the window of days open per branch, how it moves, opening balances --------
+
+-- No key: shops hold at most one row per branch by convention only.
+CREATE TABLE PERICXA (
+    CODEMPRESA  CHAR2 NOT NULL,
+    DATAINI     DATA,
+    DATAFIM     DATA
+);
+
+-- One row.
+CREATE TABLE PARACXA (
+    PERLANCAUT       VARCHAR1,
+    DIASANTERIORES   INTEIRO,
+    DIASPOSTERIORES  INTEIRO
+);
+
+CREATE TABLE SALDOST (
+    CODEMPRESA    CHAR2 NOT NULL,
+    DATASALDO     DATA NOT NULL,
+    SALDOINICIAL  VARCHAR1,
+    SALDO         NUMERICO,
+    CONSTRAINT PK_SALDOST PRIMARY KEY (CODEMPRESA, DATASALDO)
+);
+
+
 -- Users and menu rights -----------------------------------------------------
 
 CREATE TABLE CADUSUA (
@@ -220,6 +245,15 @@ CREATE TABLE ACESSOMODULO (
     USUARIO     VARCHAR10 NOT NULL,
     TIPOACESSO  INTEIRO,
     CONSTRAINT PK_ACESSOMODULO PRIMARY KEY (SISTEMAC, USUARIO)
+);
+
+-- The user's personal menu: OPCAOMENU holds a whole menu item name, upper-cased.
+CREATE TABLE MEUMENU (
+    USUARIO     VARCHAR10 NOT NULL,
+    SISTEMAC    VARCHAR10 NOT NULL,
+    OPCAOMENU   VARCHAR60 NOT NULL,
+    EXTENSO     VARCHAR100,
+    CONSTRAINT PK_MEUMENU PRIMARY KEY (USUARIO, SISTEMAC, OPCAOMENU)
 );
 
 
