@@ -153,18 +153,21 @@ CREATE TABLE PARAMSPED (
 
 -- Cash entries: the window of days open per branch, how it moves, opening balances --------
 
--- No key: shops hold at most one row per branch by convention only.
+-- One row per branch.
 CREATE TABLE PERICXA (
     CODEMPRESA  CHAR2 NOT NULL,
     DATAINI     DATA,
-    DATAFIM     DATA
+    DATAFIM     DATA,
+    CONSTRAINT PK_PERICXA PRIMARY KEY (CODEMPRESA)
 );
 
--- One row.
+-- One row, for the head office.
 CREATE TABLE PARACXA (
+    CODEMPRESA       CHAR2 NOT NULL,
     PERLANCAUT       VARCHAR1,
     DIASANTERIORES   INTEIRO,
-    DIASPOSTERIORES  INTEIRO
+    DIASPOSTERIORES  INTEIRO,
+    CONSTRAINT PK_PARACXA PRIMARY KEY (CODEMPRESA)
 );
 
 CREATE TABLE SALDOST (
