@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "integration/Configuracao.h"
 #include "integration/ConsExports.h"
+#include "login/ConfiguraMeuMenu.h"
 #include "login/MenuRights.h"
 #include "login/SenhaIni.h"
 
@@ -98,6 +99,7 @@ bool TMenuPrin::LoginEnabled() { return LoginFlag(); }
 
 void TMenuPrin::ApplyMenuRights(const TMenuNode& menu) {
     for (const TMenuNode& item : menu.children) {
+        if (item.name.empty()) continue;  // the personal menu's entries: AplicarMeuMenu shows them
         if (auto* action = menuBar()->findChild<QAction*>(QString::fromStdString(item.name)))
             action->setEnabled(item.enabled);
         // A tool bar button must not open what the menu denies.
@@ -251,6 +253,7 @@ void TMenuPrin::RunLogin() {
     // The login ends the program itself when the user gives up.
     if (login.exec() != QDialog::Accepted) return;
     ApplyMenuRights(menuTree_);
+    AplicarMeuMenu(menuBar(), menuTree_, cnQuorvel_);
     SetCommandsEnabled(true);
     RefreshSession();
 }

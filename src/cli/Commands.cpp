@@ -15,6 +15,7 @@ void RegisterFileCommands(std::vector<Command>& into);
 void RegisterAnalyticsCommands(std::vector<Command>& into);
 void RegisterLoginCommands(std::vector<Command>& into);
 void RegisterNoticeCommands(std::vector<Command>& into);
+void RegisterCashMenuCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -33,6 +34,7 @@ std::vector<Command>& Commands() {
         RegisterAnalyticsCommands(all);
         RegisterLoginCommands(all);
         RegisterNoticeCommands(all);
+        RegisterCashMenuCommands(all);
         return all;
     }();
     return commands;

@@ -8,7 +8,9 @@
 #include "db/Query.h"
 #include "log/LogArquivo.h"
 #include "login/NivelAcessoForms.h"
+#include "login/MeuMenu.h"
 #include "login/USessao.h"
+#include "login/VerificaPeriodoCaixa.h"
 
 #include <fmt/format.h>
 
@@ -523,11 +525,15 @@ void TLoginCheck::PIniciaSessao() {
     if (filial_ && (TrimText(Value(*filial_, "CGC")).empty() || TrimText(Value(*filial_, "ENDERECO")).empty() ||
                     TrimText(Value(*filial_, "CODCIDADE")).empty()))
         Notify(DialogKind::Information, "Atualize o cadastro da filial.");
-    // CASH PERIOD: PVerificaPeriodoCaixa.
+    {
+        Outcome periodo(notify_);
+        PVerificaPeriodoCaixa(connection_, gCodFilial, gDataMovimento, periodo);
+        if (periodo.Failed()) stepFailed_ = true;
+    }
     // IDLE WATCHER: the idle lock is armed from CADUSUA.TEMPOOCIOSO (minutes).
     loggedIn_ = true;
     idleLock_ = false;
-    // PERSONAL MENU: PInsereMeuMenu when the table MEUMENU exists.
+    if (TableExists(connection_, "MEUMENU")) PInsereMeuMenu(connection_, gUsuario, gSistema, *menu);
     if (window_.hide) window_.hide();
     if (window_.informacaoRedud) window_.informacaoRedud();
 }

@@ -20,6 +20,8 @@ struct TMenuNode {
     std::string hint;     // the form(s) the item opens, ";"-separated; "Sair" for the exit item
     std::vector<TMenuNode> children;
     bool enabled = true;
+    bool visible = true;    // an invisible item and everything below it stay out of the personal menu
+    std::string action{};   // the item whose command this one runs (personal menu); empty: its own
 };
 
 // The program's main menu; the main window builds its menu bar from it.

@@ -1,0 +1,159 @@
+// cash-period, my-menu: the login's cash-period check and the user's personal menu, through
+// the same classes as the login and the personal-menu window.
+#include "cli/Cli.h"
+#include "data/Globals.h"
+#include "data/funcoes.h"
+#include "db/Query.h"
+#include "login/LoginCheck.h"
+#include "login/MeuMenu.h"
+#include "login/VerificaPeriodoCaixa.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <ostream>
+
+namespace cli {
+namespace {
+
+std::string DateText(const db::Field& f) {
+    const auto d = f.AsDateTime();
+    return d ? fmt::format("{:02}/{:02}/{:04}", d->day, d->month, d->year) : std::string();
+}
+
+int CashPeriod(Context& c) {
+    const Options o(c.args, {"branch", "date"});
+    if (!o.Has("branch") || TrimText(o.Value("branch")).empty()) throw UsageError("falta --branch");
+    if (!o.Has("date")) throw UsageError("falta --date");
+    SimpleDate date{};
+    if (!ParseDate(o.Value("date"), date)) throw UsageError("data inválida: " + o.Value("date") + " (DD/MM/AAAA)");
+    const std::string branch = PadZeros(TrimText(o.Value("branch")), 2);
+
+    MainDatabase database;
+    try {
+        db::Query active(database.Get());
+        active.SetSql("Select CodEmpresa From Filiais Where CodEmpresa = :PCodEmpresa And FilialAtiva = 'S'");
+        active.ParamByName("PCodEmpresa").SetString(branch);
+        active.Open();
+        if (active.Eof()) {
+            c.outcome.Error("Código de filial inválido.");
+            return kFailed;
+        }
+    } catch (const std::exception& e) {
+        c.outcome.Error(e.what());
+        return kFailed;
+    }
+
+    PVerificaPeriodoCaixa(database.Get(), branch, fmt::format("{:02}/{:02}/{:04}", date.day, date.month, date.year),
+                          c.outcome);
+    try {
+        db::Query rows(database.Get());
+        rows.SetSql("Select CodEmpresa, DataIni, DataFim From PeriCxa Order By CodEmpresa, DataIni");
+        for (rows.Open(); !rows.Eof(); rows.Next())
+            c.out << TrimText(rows.FieldByName("CodEmpresa").AsString()) << '\t' << DateText(rows.FieldByName("DataIni"))
+                  << '\t' << DateText(rows.FieldByName("DataFim")) << '\n';
+    } catch (const std::exception& e) {
+        // No PERICXA to list: the check has already said why.
+        if (!c.outcome.Failed()) c.outcome.Error(e.what());
+    }
+    return c.Finish();
+}
+
+// The user as the login field holds it; false (with the login's message) when unknown.
+bool KnownUser(Context& c, db::Connection& connection, const std::string& user) {
+    db::Query q(connection);
+    q.SetSql("Select Usuario From CadUsua Where Usuario = :PUsuario");
+    q.ParamByName("PUsuario").SetString(user);
+    q.Open();
+    if (q.Eof()) c.outcome.Error("Usuário inválido.");
+    return !q.Eof();
+}
+
+std::string User(const Options& o) {
+    if (!o.Has("user") || TrimText(o.Value("user")).empty()) throw UsageError("falta --user");
+    return LoginFieldText(TrimText(o.Value("user")), 10);
+}
+
+int MyMenuShow(Context& c) {
+    const Options o(c.args, {"user"});
+    const std::string user = User(o);
+    gSistema = "INT";
+    MainDatabase database;
+    try {
+        if (!KnownUser(c, database.Get(), user)) return kFailed;
+        TMenuNode menu = ProgramMainMenu();
+        TMeuMenu meu(database.Get(), user, gSistema, menu);
+        // The entries as the personal menu shows them: rows of items the main menu has.
+        for (const auto& row : meu.AbrirMeuMenu())
+            for (const auto& item : meu.ListarItens())
+                if (UpperText(item.name) == UpperText(TrimText(row.opcaoMenu)))
+                    c.out << TrimText(row.opcaoMenu) << '\t' << row.extenso << '\n';
+    } catch (const std::exception& e) {
+        c.outcome.Error(e.what());
+        return kFailed;
+    }
+    return kOk;
+}
+
+int MyMenuSet(Context& c) {
+    // Options anywhere, item names as the remaining words.
+    std::vector<std::string> options, names;
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+        if (c.args[i].rfind("--", 0) == 0) {
+            options.push_back(c.args[i]);
+            if (c.args[i].find('=') == std::string::npos && i + 1 < c.args.size()) options.push_back(c.args[++i]);
+        } else {
+            names.push_back(c.args[i]);
+        }
+    }
+    const Options o(options, {"user", "sort"});
+    const std::string user = User(o);
+    std::optional<bool> sort;
+    if (o.Has("sort")) {
+        const std::string s = UpperText(TrimText(o.Value("sort")));
+        if (s != "S" && s != "N") throw UsageError("--sort aceita S ou N");
+        sort = s == "S";
+    }
+    gSistema = "INT";
+    MainDatabase database;
+    try {
+        if (!KnownUser(c, database.Get(), user)) return kFailed;
+        TMenuNode menu = ProgramMainMenu();
+        TMeuMenu meu(database.Get(), user, gSistema, menu);
+        const auto& items = meu.ListarItens();
+        std::vector<bool> ticked(items.size(), false);
+        for (const std::string& name : names) {
+            const auto it = std::find_if(items.begin(), items.end(),
+                                         [&](const TMeuMenu::Item& item) { return UpperText(item.name) == UpperText(name); });
+            if (it == items.end()) {
+                c.outcome.Error("O item de menu " + name + " não existe ou não pode ir para o Meu Menu.");
+                return kFailed;
+            }
+            ticked[static_cast<std::size_t>(it - items.begin())] = true;
+        }
+        const bool current = meu.LerOrdenaMenu();
+        meu.GravarMeuMenu(ticked, sort.value_or(current), TMeuMenu::Closed::Ok, {}, c.outcome);
+    } catch (const std::exception& e) {
+        c.outcome.Error(e.what());
+        return kFailed;
+    }
+    return c.Finish();
+}
+
+}  // namespace
+
+void RegisterCashMenuCommands(std::vector<Command>& into) {
+    into.push_back({{"cash-period"}, "cash-period --branch NN --date DD/MM/AAAA",
+                    "a verificação do período de lançamento do caixa de um login nessa filial e data de movimento; "
+                    "lista cada linha de PERICXA: CODEMPRESA<TAB>DATAINI<TAB>DATAFIM",
+                    CashPeriod});
+    into.push_back({{"my-menu", "show"}, "my-menu show --user USUARIO",
+                    "as opções do Meu Menu do usuário, em ordem de EXTENSO: OPCAOMENU<TAB>EXTENSO (só itens que o "
+                    "menu principal tem)",
+                    MyMenuShow});
+    into.push_back({{"my-menu", "set"}, "my-menu set --user USUARIO [--sort S|N] [ITEM ...]",
+                    "grava exatamente esses itens como marcados, como o OK da janela; --sort é o \"Ordenar menus\"",
+                    MyMenuSet});
+}
+
+}  // namespace cli

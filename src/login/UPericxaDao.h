@@ -1,0 +1,27 @@
+#pragma once
+// Reads and writes PERICXA rows.
+#include "db/Connection.h"
+#include "login/UPericxa.h"
+
+#include <memory>
+#include <string>
+
+class TPericxaDao {
+public:
+    explicit TPericxaDao(db::Connection& connection) : connection_(connection) {}
+
+    static std::string getSQLSelect();
+    static std::string getSQLInsert();
+    static std::string getSQLUpdate();
+
+    // None when the branch has no row.
+    std::unique_ptr<TPericxa> buscar(const std::string& codEmpresa);
+    // Both return true or raise the wrapped engine message.
+    bool inserir(const TPericxa& pericxa);
+    bool atualizar(const TPericxa& pericxa);
+
+    static constexpr const char* kClassName = "TPericxaDao";
+
+private:
+    db::Connection& connection_;
+};
