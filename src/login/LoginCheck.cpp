@@ -7,6 +7,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "log/LogArquivo.h"
+#include "login/BloqueioOcioso.h"
 #include "login/NivelAcessoForms.h"
 #include "login/USessao.h"
 
@@ -524,7 +525,10 @@ void TLoginCheck::PIniciaSessao() {
                     TrimText(Value(*filial_, "CODCIDADE")).empty()))
         Notify(DialogKind::Information, "Atualize o cadastro da filial.");
     // CASH PERIOD: PVerificaPeriodoCaixa.
-    // IDLE WATCHER: the idle lock is armed from CADUSUA.TEMPOOCIOSO (minutes).
+    if (armaOcioso_) {
+        armaOcioso_(0);
+        armaOcioso_(TempoOciosoDoUsuario(connection_, Usuario.text).value_or(0));
+    }
     loggedIn_ = true;
     idleLock_ = false;
     // PERSONAL MENU: PInsereMeuMenu when the table MEUMENU exists.
@@ -544,4 +548,27 @@ bool TLoginCheck::Image1Click() {
         return false;
     }
     return true;
+}
+
+void TLoginCheck::DigitalLida(const std::string& usuario, const std::string& senha) {
+    stepFailed_ = false;
+    accepted_ = false;
+    Usuario.text = usuario;
+    Senha.text = senha;
+    Changed();
+    try {
+        PValidaLogin();
+    } catch (const std::exception& e) {
+        Notify(DialogKind::Error, e.what());
+    }
+    Changed();
+}
+
+void TLoginCheck::EntraBloqueioOcioso() {
+    for (auto* f : {&Usuario, &DataMov, &CodEmpresa, &MostraEmpresa}) f->enabled = false;
+    Senha.enabled = BtOk.enabled = true;
+    Senha.text.clear();
+    idleLock_ = true;
+    loggedIn_ = false;  // the window ends again only with the next successful login
+    Changed();
 }

@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
+#include "login/TempoOcioso.h"
 #include "login/UProgressoControleAcesso.h"
 #include "util/AtualizarNFe.h"
 #include "util/DigitsOnly.h"
@@ -242,6 +243,37 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     });
     connect(btOk_, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(btCancelar_, &QPushButton::clicked, this, [this] { PEncerraSistema(); });
+    connect(btReativarLeitor_, &QPushButton::clicked, this, [this] { PReativaLeitor(); });
+
+    TLeitorTelaSenha::Janela janela;
+    janela.mostraBotao = [this](bool visivel) { btReativarLeitor_->setVisible(visivel); };
+    janela.aguarde = [this](bool aguarde) {
+        lbAguardaLeitor_->setVisible(aguarde);
+        btReativarLeitor_->setEnabled(!aguarde);
+    };
+    janela.processMessages = [] { QApplication::processEvents(); };
+    janela.focoUsuario = [this] { FocusControl("Usuario"); };
+    janela.validaLogin = [this](const std::string& usuario, const std::string& senha) {
+        Guarded([&] { check_->DigitalLida(usuario, senha); });
+        if (check_->LoggedIn() && !ending_) accept();
+    };
+    leitor_ = std::make_unique<TLeitorTelaSenha>(connection, std::move(janela), [this](const Notice& n) {
+        Sync();
+        ShowNotice(n);
+    });
+
+    // The idle lock: idle until a login arms it.
+    tempoOcioso1_ = new TTempoOcioso(this);
+    tempoOcioso1_->setObjectName(QStringLiteral("TempoOcioso1"));
+    tempoOcioso1_->SetActive(false);
+    tempoOcioso1_->SetTempoOcioso(0);
+    tempoOcioso1_->SetOnOcioso([this] { TempoOcioso1Ocioso(); });
+    check_->SetArmaOcioso([this](std::uint32_t ms) {
+        tempoOcioso1_->SetActive(false);
+        if (ms == 0) return;
+        tempoOcioso1_->SetTempoOcioso(ms);
+        tempoOcioso1_->SetActive(true);
+    });
 
     timer1_ = new QTimer(this);
     timer1_->setSingleShot(true);
@@ -268,7 +300,9 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TTelaSenha::~TTelaSenha() = default;
+TTelaSenha::~TTelaSenha() {
+    leitor_->FormDestroy();
+}
 
 QString TTelaSenha::TechnicalRequirementsUrl(const std::string& parameter) {
     const QUrl url(QString::fromStdString(TrimText(parameter)), QUrl::StrictMode);
@@ -359,7 +393,8 @@ void TTelaSenha::showEvent(QShowEvent* event) {
 void TTelaSenha::FormShow() {
     StartAnalyticsReport(windowTitle().toStdString());
     setWindowTitle(QStringLiteral("Senha Inicial"));
-    // FINGERPRINT READER: PIniciaLeitorBiometrico (BtReativarLeitor stays hidden without a reader).
+    // The reader starts with the fields (Timer1Timer): a blocking capture must find them ready.
+    btReativarLeitor_->hide();
     timer1_->start();
 }
 
@@ -370,6 +405,8 @@ void TTelaSenha::Timer1Timer() {
         for (const auto& [code, name] : check_->ActiveBranches())
             mostraEmpresa_->addItem(QString::fromStdString(name), QString::fromStdString(code));
     });
+    Guarded([this] { leitor_->PIniciaLeitorBiometrico(); });
+    if (!isVisible() || ending_) return;
     if (usuario_->isEnabled() && usuario_->isVisible()) usuario_->setFocus();
     QApplication::processEvents();
 }
@@ -403,6 +440,26 @@ void TTelaSenha::Image1Click() {
     });
 }
 
+void TTelaSenha::PReativaLeitor() {
+    Guarded([this] { leitor_->PReativaLeitor(); });
+}
+
+void TTelaSenha::TempoOcioso1Ocioso() {
+    if (isVisible() || ending_) return;
+    Guarded([this] { check_->EntraBloqueioOcioso(); });
+    btReativarLeitor_->setEnabled(true);
+    btCancelar_->setEnabled(true);
+    tempoOcioso1_->SetActive(false);
+    // While the user works in this program the lock waits for the next login.
+    if (!AplicacaoAtiva()) show();
+}
+
+void TTelaSenha::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // FormClose: the reader no longer listens for this window.
+    leitor_->FormClose();
+}
+
 void TTelaSenha::lblinformacoesClick() {
     std::string parameter;
     try {
@@ -420,6 +477,10 @@ bool TTelaSenha::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && btReativarLeitor_->isVisible()) {
+            PReativaLeitor();
+            return true;
+        }
         // Up moves to the previous control, unless the branch list is open.
         if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier && !mostraEmpresa_->view()->isVisible()) {
             focusNextPrevChild(false);
