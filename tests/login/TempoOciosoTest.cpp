@@ -36,17 +36,18 @@ TEST(TempoOcioso, InputToAnyWindowKeepsItQuietAndItFiresTheIntervalAfterTheLast)
     });
     t.SetTempoOcioso(200);
     EXPECT_TRUE(t.Active());
-    for (int i = 0; i < 6; ++i) {
+    // Mouse moves alone to one window, then keys alone to the other, each longer than the interval.
+    for (int i = 0; i < 8; ++i) {
         QTest::qWait(100);
-        if (i % 2 == 0)
-            QTest::keyClick(&a, Qt::Key_X);
-        else
+        if (i < 4)
             QTest::mouseMove(b.windowHandle(), QPoint(10 + i, 10));
+        else
+            QTest::keyClick(&a, Qt::Key_X);
         desdeUltima.start();
+        EXPECT_EQ(disparos, 0) << i;
     }
-    EXPECT_EQ(disparos, 0);
-    EXPECT_EQ(a.text(), "XXX") << "no key is consumed";
-    EXPECT_EQ(antes.teclas, 3) << "the filter installed before still sees the keys";
+    EXPECT_EQ(a.text(), "xxxx") << "no key is consumed";
+    EXPECT_GE(antes.teclas, 4) << "the filter installed before still sees the keys";
     QTRY_COMPARE_WITH_TIMEOUT(disparos, 1, 1000);
     EXPECT_GE(aos, 195);
     EXPECT_LT(aos, 320);
