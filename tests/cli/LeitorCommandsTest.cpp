@@ -53,7 +53,9 @@ TEST_F(CliLeitor, IdleGivesTheMillisecondsALoginArms) {
         const auto r = Run({"idle", "--user", c.user});
         EXPECT_EQ(r.status, c.status) << c.user << r.err;
         EXPECT_EQ(r.out, c.out) << c.user;
-        if (c.status) EXPECT_NE(r.err.find("Usuário inválido."), std::string::npos);
+        if (c.status) {
+            EXPECT_NE(r.err.find("Usuário inválido."), std::string::npos);
+        }
     }
 }
 
