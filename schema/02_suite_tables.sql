@@ -815,3 +815,16 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The suite's movement log: who did what to which record. No index: the suite's history
+-- lives here and readers stop at the first matching row.
+CREATE TABLE MOVLOG (
+    NOMETAB     VARCHAR30,
+    CHAVE       VARCHAR50,
+    ACAO        VARCHAR20,
+    USUARIO     VARCHAR10,
+    DATA        DATA,
+    HORA        VARCHAR8,
+    SISTEMA     VARCHAR3,
+    OBSERVACAO  VARCHAR250
+);

@@ -5,6 +5,7 @@
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
 #include "login/TempoOcioso.h"
+#include "login/NovaSenha.h"
 #include "login/UProgressoControleAcesso.h"
 #include "util/AtualizarNFe.h"
 #include "util/DigitsOnly.h"
@@ -434,8 +435,10 @@ void TTelaSenha::BtOkClick() {
 void TTelaSenha::Image1Click() {
     Guarded([this] {
         if (check_->Image1Click()) {
-            // PASSWORD CHANGE: the password-change window opens here, 70 pixels below and 50 to
-            // the right of this window's corner.
+            if (const auto nova = TFNovaSenha::Abrir(this, check_->Usuario.text)) {
+                check_->Senha.text = *nova;
+                FocusControl("Usuario");
+            }
         }
     });
 }

@@ -1,0 +1,157 @@
+#include "login/NovaSenha.h"
+
+#include "data/AnalyticsHook.h"
+#include "data/funcoes.h"
+#include "login/NovaSenhaCheck.h"
+#include "util/FieldExit.h"
+#include "util/Focus.h"
+#include "util/KeyPreview.h"
+#include "util/Modal.h"
+#include "util/PasswordEcho.h"
+#include "util/UpperCaseEdit.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+QLineEdit* PasswordEdit(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    edit->setMaxLength(8);
+    util::EchoAsterisks(edit);
+    util::ForceUpperCase(edit);
+    return edit;
+}
+
+// Up moves to the previous control.
+class UpArrow : public QObject {
+public:
+    explicit UpArrow(QWidget* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Up || key->modifiers() != Qt::NoModifier) return false;
+        if (QWidget* w = form_->focusWidget()) w->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget* form_;
+};
+
+}  // namespace
+
+TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
+    : QDialog(login, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), usuario_(std::move(usuario)) {
+    setObjectName(QStringLiteral("FNovaSenha"));
+    setWindowTitle(QStringLiteral("Altera Senha"));
+    setFixedSize(165, 74);
+
+    auto* lb1 = new QLabel(QStringLiteral("Digite a Nova Senha:"), this);
+    lb1->setGeometry(2, 4, 104, 20);
+    senhaNova_ = PasswordEdit(this, "SenhaNova", {106, 4, 56, 20});
+    auto* lb2 = new QLabel(QStringLiteral("Confirme a Senha:"), this);
+    lb2->setGeometry(2, 27, 104, 20);
+    confirmaSenha_ = PasswordEdit(this, "ConfirmaSenha", {106, 27, 56, 20});
+    btOk_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), {}, this);
+    btOk_->setObjectName(QStringLiteral("BtOk"));
+    btOk_->setToolTip(QStringLiteral("Confirmar"));
+    btOk_->setGeometry(106, 50, 26, 22);
+    btOk_->setAutoDefault(false);
+    bitBtn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), {}, this);
+    bitBtn1_->setObjectName(QStringLiteral("BitBtn1"));
+    bitBtn1_->setToolTip(QStringLiteral("Confirmar"));
+    bitBtn1_->setGeometry(136, 50, 26, 22);
+    bitBtn1_->setAutoDefault(false);
+    setTabOrder(senhaNova_, confirmaSenha_);
+    setTabOrder(confirmaSenha_, btOk_);
+    setTabOrder(btOk_, bitBtn1_);
+
+    // FormCreate: the place beside the login window.
+    if (login) move(login->frameGeometry().topLeft() + QPoint(50, 70));
+
+    util::KeyPreview::Install(this, [this] { reject(); });
+    auto* up = new UpArrow(this);
+    for (QWidget* w : {static_cast<QWidget*>(senhaNova_), static_cast<QWidget*>(confirmaSenha_),
+                       static_cast<QWidget*>(btOk_), static_cast<QWidget*>(bitBtn1_)})
+        w->installEventFilter(up);
+    util::OnExit(senhaNova_, [this](bool enter) {
+        if (enter) SenhaNovaExit();
+    });
+    util::OnExit(confirmaSenha_, [this](bool enter) {
+        if (enter) ConfirmaSenhaExit();
+    });
+    connect(btOk_, &QPushButton::clicked, this, [this] { BtOkClick(); });
+    connect(bitBtn1_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+std::optional<std::string> TFNovaSenha::Abrir(QWidget* login, const std::string& usuario) {
+    TFNovaSenha window(login, usuario);
+    util::ExecModal(window);
+    return window.NovaSenha();
+}
+
+void TFNovaSenha::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+    // Without a window manager no activation may come: the fields are prepared here as well.
+    FormActivate();
+}
+
+void TFNovaSenha::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TFNovaSenha::FormShow() { StartAnalyticsReport(windowTitle().toStdString()); }
+
+void TFNovaSenha::FormActivate() {
+    // Only the first activation: a refusal's dialog returning the activation keeps the typing.
+    if (activated_) return;
+    activated_ = true;
+    senhaNova_->clear();
+    confirmaSenha_->clear();
+    senhaNova_->setFocus();
+}
+
+void TFNovaSenha::Recusa(const std::string& text, QLineEdit* focus) {
+    TMessageUtil::ShowWarning(text, util::FocusOn(focus));
+    focus->setFocus();
+}
+
+void TFNovaSenha::SenhaNovaExit() {
+    if (const auto r = TNovaSenhaCheck::SenhaNovaExit(senhaNova_->text().toStdString())) Recusa(r->text, senhaNova_);
+}
+
+void TFNovaSenha::ConfirmaSenhaExit() {
+    if (const auto r = TNovaSenhaCheck::ConfirmaSenhaExit(senhaNova_->text().toStdString(),
+                                                          confirmaSenha_->text().toStdString())) {
+        if (r->clearConfirma) confirmaSenha_->clear();
+        Recusa(r->text, confirmaSenha_);
+    }
+}
+
+void TFNovaSenha::BtOkClick() {
+    try {
+        const std::string nova = senhaNova_->text().toStdString();
+        if (const auto r = TNovaSenhaCheck::Check(nova, confirmaSenha_->text().toStdString())) {
+            if (r->clearConfirma) confirmaSenha_->clear();
+            Recusa(r->text, r->focus == TNovaSenhaCheck::Field::SenhaNova ? senhaNova_ : confirmaSenha_);
+            return;
+        }
+        TNovaSenhaCheck::Save(MainConnection(), usuario_, nova);
+        novaSenha_ = nova;
+        accept();
+    } catch (const std::exception& e) {
+        // The save's failure is a warning; the window stays open for another try.
+        TMessageUtil::ShowWarning(e.what());
+    }
+}

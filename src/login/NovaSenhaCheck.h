@@ -1,0 +1,36 @@
+#pragma once
+// The password-change window's rules without widgets: the field checks, the refusals and the
+// save. The window and the command line share them.
+#include "db/Connection.h"
+
+#include <optional>
+#include <string>
+
+class TNovaSenhaCheck {
+public:
+    enum class Field { SenhaNova, ConfirmaSenha };
+    struct Refusal {
+        std::string text;
+        Field focus;
+        bool clearConfirma = false;
+    };
+
+    static constexpr const char* kNovaEmBranco = "Nova Senha não pode ficar em Branco !!!";
+    static constexpr const char* kConfirmacaoEmBranco = "Senha de Confirmação não pode ficar em Branco !!!";
+    static constexpr const char* kDiferente = "Senha de Confirmação diferente da Nova Senha !!!";
+    static constexpr const char* kErroGravar = "Ocorreu um erro ao gravar a nova senha :\r";
+
+    // What a field holds once typed: upper case, at most 8 characters.
+    static std::string FieldText(const std::string& typed);
+
+    // A password of blanks counts as empty: the login trims both sides, so it would let
+    // anyone in with an empty field.
+    static std::optional<Refusal> SenhaNovaExit(const std::string& nova);
+    static std::optional<Refusal> ConfirmaSenhaExit(const std::string& nova, const std::string& confirma);
+    // OK's three refusals, in order.
+    static std::optional<Refusal> Check(const std::string& nova, const std::string& confirma);
+
+    // Stores the digit-triple code of the new password for the user, in one transaction.
+    // An unknown user writes nothing. Failures are rolled back and raised as kErroGravar + reason.
+    static void Save(db::Connection& connection, const std::string& usuario, const std::string& nova);
+};
