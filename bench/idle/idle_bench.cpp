@@ -68,5 +68,6 @@ int main(int argc, char** argv) {
     std::printf("floor (no watcher)    %.1f ms median (%.1f ns/event)\n", p, p * 1e6 / eventos);
     std::printf("with the idle watcher %.1f ms median (%.1f ns/event)\n", v, v * 1e6 / eventos);
     std::printf("ratio                 %.3f\n", v / p);
+    std::fflush(stdout);
     return alvo.movimentos == 0 ? 1 : 0;
 }

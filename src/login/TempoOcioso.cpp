@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -25,7 +27,7 @@ bool AplicacaoAtiva() {
 
 void SetAplicacaoAtivaForTests(std::optional<bool> ativa) { AtivaForcada() = ativa; }
 
-TTempoOcioso::TTempoOcioso(QObject* parent) : QObject(parent), ultimaEntrada_(Relogio::now()) {
+TTempoOcioso::TTempoOcioso(QObject* parent) : QObject(parent), ultimaEntrada_(Agora()) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { Verifica(); });
@@ -41,7 +43,7 @@ TTempoOcioso::~TTempoOcioso() {
 
 void TTempoOcioso::SetActive(bool value) {
     active_ = value;
-    ultimaEntrada_ = Relogio::now();
+    ultimaEntrada_ = Agora();
     // An interval of 0 never fires.
     if (active_ && tempo_ > 0)
         timer_.start(static_cast<int>(std::min(tempo_, kMaiorIntervaloOcioso)));
@@ -67,23 +69,53 @@ bool TTempoOcioso::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::Wheel:
             // Only the moment is noted; the timer looks at it when it fires.
-            ultimaEntrada_ = Relogio::now();
+            ultimaEntrada_ = Agora();
             break;
         default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// The clock's step in ms (rounded up): a moment read from it may lie up to one step behind.
+std::int64_t Passo() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    static const std::int64_t passo = [] {
+        timespec res{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &res);
+        return static_cast<std::int64_t>(res.tv_sec) * 1000 + (res.tv_nsec + 999999) / 1000000;
+    }();
+    return passo;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+std::int64_t TTempoOcioso::Agora() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+#else
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
 void TTempoOcioso::Verifica() {
     if (!active_ || tempo_ == 0) return;
-    const auto intervalo = std::chrono::milliseconds(std::min(tempo_, kMaiorIntervaloOcioso));
-    const auto passado = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - ultimaEntrada_);
+    const std::int64_t intervalo = std::min(tempo_, kMaiorIntervaloOcioso);
+    // Never early: the last input may have come up to one clock step after the moment noted.
+    const std::int64_t passado = Agora() - ultimaEntrada_ - Passo();
     if (passado < intervalo) {
-        timer_.start(static_cast<int>((intervalo - passado).count()));
+        timer_.start(static_cast<int>(intervalo - passado));
         return;
     }
     // It goes on firing, one interval after the other, until its user stops it.
-    ultimaEntrada_ = Relogio::now();
-    timer_.start(static_cast<int>(intervalo.count()));
+    ultimaEntrada_ = Agora();
+    timer_.start(static_cast<int>(intervalo));
     if (onOcioso_) onOcioso_();
 }

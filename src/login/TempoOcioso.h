@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,14 +25,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using Relogio = std::chrono::steady_clock;
     void Verifica();
+    // Milliseconds of a monotonic clock; the coarse one where there is one (a few ns to read,
+    // a few ms of resolution, which an idle time measured in minutes does not notice).
+    static std::int64_t Agora();
 
     bool active_ = true;
     std::uint32_t tempo_ = 1000;
     std::function<void()> onOcioso_;
     QTimer timer_;
-    Relogio::time_point ultimaEntrada_;
+    std::int64_t ultimaEntrada_ = 0;
 };
 
 // Whether this program is the active application of the desktop; tests set the answer.
