@@ -551,6 +551,12 @@ bool TLoginCheck::Image1Click() {
 }
 
 void TLoginCheck::DigitalLida(const std::string& usuario, const std::string& senha) {
+    // In the idle lock the user field is fixed: only the logged user's finger opens it.
+    // Another user's name would otherwise become the session's user over the logged rights.
+    if (idleLock_ && TrimText(usuario) != TrimText(Usuario.text)) {
+        Notify(DialogKind::Warning, "Permissão não concedida.");
+        return;
+    }
     stepFailed_ = false;
     accepted_ = false;
     Usuario.text = usuario;

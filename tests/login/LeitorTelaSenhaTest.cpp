@@ -1,5 +1,6 @@
 // The login window's fingerprint reader, offscreen, with the simulated SDK.
 #include "login/ClassSenhaBiometrica.h"
+#include "login/TempoOcioso.h"
 #include "tests/login/LoginWindowFixture.h"
 #include "tests/support/LeitorSimulado.h"
 
@@ -14,6 +15,7 @@ protected:
         Exec("UPDATE CADUSUA SET DIGITAL1 = 'OP1', DIGITAL2 = 'OP2', DIGITAL3 = 'OP3' WHERE USUARIO = 'OPERADOR'");
     }
     void TearDown() override {
+        SetAplicacaoAtivaForTests(std::nullopt);
         sim.reset();
         gSenhaBiometrica.reset();
         LoginWindowTest::TearDown();
@@ -90,6 +92,31 @@ TEST_F(LeitorTelaSenha, F2RestartsTheReaderAndSaysHowItWent) {
     EXPECT_FALSE(Child(*w, "LbAguardaLeitor")->isVisible());
     EXPECT_TRUE(Child(*w, "BtReativarLeitor")->isEnabled());
     EXPECT_EQ(apptest::FocusName(*w), "Usuario");
+}
+
+TEST_F(LeitorTelaSenha, InTheIdleLockOnlyTheLoggedUsersFingerUnlocks) {
+    Exec("UPDATE CADUSUA SET DIGITAL1 = 'M1', DIGITAL2 = 'M2', DIGITAL3 = 'M3' WHERE USUARIO = 'MESTRE'");
+    Modelo("0");
+    auto w = Open();
+    sim->estado->Dedo("OP1");
+    ASSERT_EQ(w->result(), QDialog::Accepted) << Texts();
+    SetAplicacaoAtivaForTests(false);
+    w->TempoOcioso1().SetTempoOcioso(100);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 400);
+    QTest::qWait(200);
+    EXPECT_EQ(gSenhaBiometrica->Modo(), 3);
+
+    sim->estado->Dedo("M2");
+    EXPECT_EQ(Texts(), "Permissão não concedida.");
+    EXPECT_EQ(Child<QLineEdit>(*w, "Usuario")->text(), "OPERADOR");
+    EXPECT_TRUE(w->isVisible());
+
+    dialogs.Clear();
+    sim->estado->Dedo("OP3");
+    EXPECT_EQ(Texts(), "");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(gUsuario, "OPERADOR");
+    EXPECT_FALSE(w->Check().IdleLock());
 }
 
 TEST_F(LeitorTelaSenha, WithoutAnSdkThereIsNoReaderAndTheWindowWorksByTyping) {
