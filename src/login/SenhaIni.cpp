@@ -480,10 +480,6 @@ bool TTelaSenha::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F2 && btReativarLeitor_->isVisible()) {
-            PReativaLeitor();
-            return true;
-        }
         // Up moves to the previous control, unless the branch list is open.
         if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier && !mostraEmpresa_->view()->isVisible()) {
             focusNextPrevChild(false);
@@ -491,6 +487,15 @@ bool TTelaSenha::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TTelaSenha::keyPressEvent(QKeyEvent* event) {
+    // F2 reaches the window from whichever control has the focus.
+    if (event->key() == Qt::Key_F2 && btReativarLeitor_->isVisible()) {
+        PReativaLeitor();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TTelaSenha::closeEvent(QCloseEvent* event) {

@@ -86,6 +86,12 @@ TEST_F(LeitorTelaSenha, F2RestartsTheReaderAndSaysHowItWent) {
     EXPECT_EQ(gSenhaBiometrica->Modo(), 3);
 
     dialogs.Clear();
+    auto* sair = Child<QPushButton>(*w, "BtCancelar");
+    sair->setFocus();
+    QTest::keyClick(sair, Qt::Key_F2);
+    EXPECT_EQ(Texts(), "Reativação feita com sucesso.");
+
+    dialogs.Clear();
     sim->estado->falhaInicio = true;
     QTest::mouseClick(Child<QPushButton>(*w, "BtReativarLeitor"), Qt::LeftButton);
     EXPECT_EQ(Texts(), "Reativação não realizada.\rVerifique se o leitor está instalado corretamente.");
