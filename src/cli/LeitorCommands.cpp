@@ -17,9 +17,10 @@ int Reader(Context& c) {
     c.out << "MODELO\t" << modelo << '\n';
     bool pronto = false;
     try {
+        // Started for real: the always-active family opens its device only in Ativar.
         if (auto leitor = CriarSenhaBiometrica(modelo)) {
-            pronto = leitor->AtivarSeInativo();
-            leitor->DesativarSeAtivo();
+            pronto = leitor->Ativar();
+            if (pronto) leitor->Desativar();
         }
     } catch (const std::exception& e) {
         // No reader here is an answer, not a failure.

@@ -409,6 +409,7 @@ void TTelaSenha::Timer1Timer() {
     Guarded([this] { leitor_->PIniciaLeitorBiometrico(); });
     if (!isVisible() || ending_) return;
     if (usuario_->isEnabled() && usuario_->isVisible()) usuario_->setFocus();
+    else if (check_->IdleLock() && senha_->isEnabled()) senha_->setFocus();  // the lock asks only the password
     QApplication::processEvents();
 }
 

@@ -37,9 +37,11 @@ TEST_F(CliLeitor, ReaderSaysTheFamilyAndWhetherOneStartsHere) {
         r = Run({"reader"});
         EXPECT_EQ(r.out, std::string("MODELO\t") + modelo + "\nLEITOR\tS\n") << r.err;
     }
-    sim.estado->falhaInicio = true;
-    Exec("UPDATE PARACAD SET MODELOLEITORDIGITAL = '0'");
-    EXPECT_EQ(Run({"reader"}).out, "MODELO\t0\nLEITOR\tN\n");
+    sim.estado->falhaInicio = true;  // a reader that does not start
+    for (const char* modelo : {"0", "1"}) {
+        Exec(std::string("UPDATE PARACAD SET MODELOLEITORDIGITAL = '") + modelo + "'");
+        EXPECT_EQ(Run({"reader"}).out, std::string("MODELO\t") + modelo + "\nLEITOR\tN\n");
+    }
 }
 
 TEST_F(CliLeitor, IdleGivesTheMillisecondsALoginArms) {

@@ -136,6 +136,7 @@ TEST_F(BloqueioOcioso, TheIdleProgramLocksBehindTheLoginWindowUntilThePasswordIs
     auto* senha = Child<QLineEdit>(*w, "Senha");
     EXPECT_TRUE(senha->isEnabled());
     EXPECT_EQ(senha->text(), "");
+    EXPECT_EQ(apptest::FocusName(*w), "Senha");
 
     Type(senha, "999");
     QTest::mouseClick(Child<QPushButton>(*w, "BtOk"), Qt::LeftButton);
