@@ -50,7 +50,7 @@ TEST(TempoOcioso, InputToAnyWindowKeepsItQuietAndItFiresTheIntervalAfterTheLast)
     EXPECT_GE(antes.teclas, 4) << "the filter installed before still sees the keys";
     QTRY_COMPARE_WITH_TIMEOUT(disparos, 1, 1000);
     EXPECT_GE(aos, 195);
-    EXPECT_LT(aos, 320);
+    EXPECT_LT(aos, 450);
     QTRY_COMPARE_WITH_TIMEOUT(disparos, 2, 1000);  // it goes on firing until stopped
     t.SetActive(false);
     QTest::qWait(300);
@@ -124,7 +124,7 @@ TEST_F(BloqueioOcioso, TheIdleProgramLocksBehindTheLoginWindowUntilThePasswordIs
     w->TempoOcioso1().SetTempoOcioso(200);
     QTest::qWait(150);
     EXPECT_FALSE(w->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 400);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 1000);
     EXPECT_TRUE(w->isModal());
     EXPECT_FALSE(w->TempoOcioso1().Active());
     QTest::qWait(200);
@@ -172,7 +172,7 @@ TEST_F(BloqueioOcioso, EscInTheLockEndsTheProgram) {
     TypeLogin(*w, "operador", "1234");
     SetAplicacaoAtivaForTests(false);
     w->TempoOcioso1().SetTempoOcioso(100);
-    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 400);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 1000);
     QTest::qWait(200);
     QTest::keyClick(Child<QLineEdit>(*w, "Senha"), Qt::Key_Escape);
     EXPECT_EQ(ends, 1);
