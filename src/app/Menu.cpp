@@ -249,9 +249,10 @@ void TMenuPrin::FormActivate() {
 }
 
 void TMenuPrin::RunLogin() {
-    TTelaSenha login(cnQuorvel_, {this, &menuTree_, [this] { RefreshSession(); }, {}}, this);
+    telaSenha_ = std::make_unique<TTelaSenha>(
+        cnQuorvel_, TTelaSenha::MainWindow{this, &menuTree_, [this] { RefreshSession(); }, {}}, this);
     // The login ends the program itself when the user gives up.
-    if (login.exec() != QDialog::Accepted) return;
+    if (telaSenha_->exec() != QDialog::Accepted) return;
     ApplyMenuRights(menuTree_);
     AplicarMeuMenu(menuBar(), menuTree_, cnQuorvel_);
     SetCommandsEnabled(true);

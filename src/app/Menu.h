@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 class QToolButton;
+class TTelaSenha;
 
 class TMenuPrin : public QMainWindow {
     Q_OBJECT
@@ -92,4 +94,6 @@ private:
     bool loginShown_ = false;
     // The menu definition the login's rights walk enables.
     TMenuNode menuTree_;
+    // The login window lives as long as the program: the idle lock shows it again.
+    std::unique_ptr<TTelaSenha> telaSenha_;
 };

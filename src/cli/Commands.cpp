@@ -16,6 +16,7 @@ void RegisterAnalyticsCommands(std::vector<Command>& into);
 void RegisterLoginCommands(std::vector<Command>& into);
 void RegisterNoticeCommands(std::vector<Command>& into);
 void RegisterCashMenuCommands(std::vector<Command>& into);
+void RegisterLeitorCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -35,6 +36,7 @@ std::vector<Command>& Commands() {
         RegisterLoginCommands(all);
         RegisterNoticeCommands(all);
         RegisterCashMenuCommands(all);
+        RegisterLeitorCommands(all);
         return all;
     }();
     return commands;

@@ -7,6 +7,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "log/LogArquivo.h"
+#include "login/BloqueioOcioso.h"
 #include "login/NivelAcessoForms.h"
 #include "login/MeuMenu.h"
 #include "login/USessao.h"
@@ -530,7 +531,10 @@ void TLoginCheck::PIniciaSessao() {
         PVerificaPeriodoCaixa(connection_, gCodFilial, gDataMovimento, periodo);
         if (periodo.Failed()) stepFailed_ = true;
     }
-    // IDLE WATCHER: the idle lock is armed from CADUSUA.TEMPOOCIOSO (minutes).
+    if (armaOcioso_) {
+        armaOcioso_(0);
+        armaOcioso_(TempoOciosoDoUsuario(connection_, Usuario.text).value_or(0));
+    }
     loggedIn_ = true;
     idleLock_ = false;
     if (TableExists(connection_, "MEUMENU")) PInsereMeuMenu(connection_, gUsuario, gSistema, *menu);
@@ -550,4 +554,33 @@ bool TLoginCheck::Image1Click() {
         return false;
     }
     return true;
+}
+
+void TLoginCheck::DigitalLida(const std::string& usuario, const std::string& senha) {
+    // In the idle lock the user field is fixed: only the logged user's finger opens it.
+    // Another user's name would otherwise become the session's user over the logged rights.
+    if (idleLock_ && TrimText(usuario) != TrimText(Usuario.text)) {
+        Notify(DialogKind::Warning, "Permissão não concedida.");
+        return;
+    }
+    stepFailed_ = false;
+    accepted_ = false;
+    Usuario.text = usuario;
+    Senha.text = senha;
+    Changed();
+    try {
+        PValidaLogin();
+    } catch (const std::exception& e) {
+        Notify(DialogKind::Error, e.what());
+    }
+    Changed();
+}
+
+void TLoginCheck::EntraBloqueioOcioso() {
+    for (auto* f : {&Usuario, &DataMov, &CodEmpresa, &MostraEmpresa}) f->enabled = false;
+    Senha.enabled = BtOk.enabled = true;
+    Senha.text.clear();
+    idleLock_ = true;
+    loggedIn_ = false;  // the window ends again only with the next successful login
+    Changed();
 }

@@ -8,6 +8,7 @@
 #include "login/EngineCheck.h"
 #include "login/MenuRights.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -55,6 +56,8 @@ public:
 
     // The menu the rights walk enables (the main window's tree); none: the program's own.
     void SetMenu(TMenuNode* menu) { menu_ = menu; }
+    // The idle watcher the session start arms: 0 stops it, else it runs with that interval.
+    void SetArmaOcioso(std::function<void(std::uint32_t ms)> arma) { armaOcioso_ = std::move(arma); }
 
     // Creation, timer, activation (false when the program must end).
     void FormCreate();
@@ -72,6 +75,10 @@ public:
     void BtOkClick();
     // The password-change entry: true when the password-change window may open.
     bool Image1Click();
+    // A finger's user and password fill the fields and the login check runs; nothing escapes.
+    void DigitalLida(const std::string& usuario, const std::string& senha);
+    // The idle lock: the password is open again, user, date and branch stay as logged.
+    void EntraBloqueioOcioso();
 
     TLoginField Usuario, Senha, DataMov, CodEmpresa, MostraEmpresa, LbFilial, BtOk;
 
@@ -119,6 +126,7 @@ private:
     Window window_;
     Outcome::Listener notify_;
     TMenuNode* menu_ = nullptr;
+    std::function<void(std::uint32_t)> armaOcioso_;
     TMenuNode ownMenu_;
 
     std::vector<Row> filiais_;

@@ -5,6 +5,7 @@
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
+#include "login/ClassSenhaBiometrica.h"
 #include "login/SenhaAlcadaCheck.h"
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -267,12 +269,42 @@ void TFSenhaAlcada::FormClose() {
     usuariosDigitais_.reset();
 }
 
-// The reader's operations. The process-wide reader of the login window does not exist yet:
-// these are its "no reader" answers, replaced when the readers are connected.
-bool TFSenhaAlcada::ExisteLeitor() const { return false; }
-bool TFSenhaAlcada::LeitorEstaAtivo() { return false; }
-bool TFSenhaAlcada::LeitorAtivarSeInativo() { return false; }
-void TFSenhaAlcada::LeitorRegistraJanela() {}
-void TFSenhaAlcada::LeitorLiberaJanela() {}
-bool TFSenhaAlcada::LeitorReiniciar() { return false; }
-std::optional<TFSenhaAlcada::UsuarioDigital> TFSenhaAlcada::LeitorIdentificar(std::string&) { return std::nullopt; }
+// The reader's operations, on the process-wide reader of the login window.
+bool TFSenhaAlcada::ExisteLeitor() const { return static_cast<bool>(gSenhaBiometrica); }
+bool TFSenhaAlcada::LeitorEstaAtivo() { return gSenhaBiometrica->EstaAtivo(); }
+bool TFSenhaAlcada::LeitorAtivarSeInativo() { return gSenhaBiometrica->AtivarSeInativo(); }
+
+void TFSenhaAlcada::LeitorRegistraJanela() {
+    TSenhaBiometrica& leitor = *gSenhaBiometrica;
+    leitor.SetOnAvisoCaptura(nullptr, {});
+    leitor.SetOnLeitura(this, [this](void*, int, const std::string& mensagem) {
+        mensagemLeitor_ = mensagem;
+        Guarded([this] { PDigitalLidaAlcada(); });
+    });
+    // The users are there before the first finger: a blocking capture reads one at once.
+    if (!usuariosDigitais_) usuariosDigitais_ = FCarregaUsuariosAlcada();
+    // Listening starts from the event loop, so that a capture that approves at once closes a
+    // dialog whose modal display has begun.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_ && gSenhaBiometrica && gSenhaBiometrica->DonoLeitura() == this) gSenhaBiometrica->DefinirModo(3);
+    });
+}
+
+void TFSenhaAlcada::LeitorLiberaJanela() {
+    gSenhaBiometrica->ModoDesligado();
+    gSenhaBiometrica->LimparEventos();
+}
+
+bool TFSenhaAlcada::LeitorReiniciar() { return gSenhaBiometrica->Reiniciar(); }
+
+std::optional<TFSenhaAlcada::UsuarioDigital> TFSenhaAlcada::LeitorIdentificar(std::string& mensagem) {
+    mensagem = mensagemLeitor_;
+    TColecaoUsuarioBiometrico usuarios;
+    if (usuariosDigitais_)
+        for (const auto& u : *usuariosDigitais_)
+            usuarios.Adicionar({u.usuario, u.senha, {u.digitais[0], u.digitais[1], u.digitais[2]}});
+    const auto achado = gSenhaBiometrica->Identificar(usuarios);
+    if (!achado) return std::nullopt;
+    return UsuarioDigital{achado->Usuario, achado->Senha,
+                          {achado->Digitais.Digital1, achado->Digitais.Digital2, achado->Digitais.Digital3}};
+}

@@ -66,6 +66,7 @@ private:
     std::string modeloLeitorDigital_;  // ParaCad.ModeloLeitorDigital; empty: no reader configured
     std::optional<std::vector<UsuarioDigital>> usuariosDigitais_;
     bool closed_ = false;
+    std::string mensagemLeitor_;  // the reader's text of the last capture
     QLineEdit *edUsuario_, *edSenha_;
     QPushButton *btOk_, *btCancelar_, *btReativarLeitor_;
     QWidget* panelBiometria_;

@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
+#include "login/TempoOcioso.h"
 #include "login/NovaSenha.h"
 #include "login/UProgressoControleAcesso.h"
 #include "util/AtualizarNFe.h"
@@ -247,6 +248,37 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     });
     connect(btOk_, &QPushButton::clicked, this, [this] { BtOkClick(); });
     connect(btCancelar_, &QPushButton::clicked, this, [this] { PEncerraSistema(); });
+    connect(btReativarLeitor_, &QPushButton::clicked, this, [this] { PReativaLeitor(); });
+
+    TLeitorTelaSenha::Janela janela;
+    janela.mostraBotao = [this](bool visivel) { btReativarLeitor_->setVisible(visivel); };
+    janela.aguarde = [this](bool aguarde) {
+        lbAguardaLeitor_->setVisible(aguarde);
+        btReativarLeitor_->setEnabled(!aguarde);
+    };
+    janela.processMessages = [] { QApplication::processEvents(); };
+    janela.focoUsuario = [this] { FocusControl("Usuario"); };
+    janela.validaLogin = [this](const std::string& usuario, const std::string& senha) {
+        Guarded([&] { check_->DigitalLida(usuario, senha); });
+        if (check_->LoggedIn() && !ending_) accept();
+    };
+    leitor_ = std::make_unique<TLeitorTelaSenha>(connection, std::move(janela), [this](const Notice& n) {
+        Sync();
+        ShowNotice(n);
+    });
+
+    // The idle lock: idle until a login arms it.
+    tempoOcioso1_ = new TTempoOcioso(this);
+    tempoOcioso1_->setObjectName(QStringLiteral("TempoOcioso1"));
+    tempoOcioso1_->SetActive(false);
+    tempoOcioso1_->SetTempoOcioso(0);
+    tempoOcioso1_->SetOnOcioso([this] { TempoOcioso1Ocioso(); });
+    check_->SetArmaOcioso([this](std::uint32_t ms) {
+        tempoOcioso1_->SetActive(false);
+        if (ms == 0) return;
+        tempoOcioso1_->SetTempoOcioso(ms);
+        tempoOcioso1_->SetActive(true);
+    });
 
     timer1_ = new QTimer(this);
     timer1_->setSingleShot(true);
@@ -273,7 +305,9 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TTelaSenha::~TTelaSenha() = default;
+TTelaSenha::~TTelaSenha() {
+    leitor_->FormDestroy();
+}
 
 QString TTelaSenha::TechnicalRequirementsUrl(const std::string& parameter) {
     const QUrl url(QString::fromStdString(TrimText(parameter)), QUrl::StrictMode);
@@ -364,7 +398,8 @@ void TTelaSenha::showEvent(QShowEvent* event) {
 void TTelaSenha::FormShow() {
     StartAnalyticsReport(windowTitle().toStdString());
     setWindowTitle(QStringLiteral("Senha Inicial"));
-    // FINGERPRINT READER: PIniciaLeitorBiometrico (BtReativarLeitor stays hidden without a reader).
+    // The reader starts with the fields (Timer1Timer): a blocking capture must find them ready.
+    btReativarLeitor_->hide();
     timer1_->start();
 }
 
@@ -375,7 +410,10 @@ void TTelaSenha::Timer1Timer() {
         for (const auto& [code, name] : check_->ActiveBranches())
             mostraEmpresa_->addItem(QString::fromStdString(name), QString::fromStdString(code));
     });
+    Guarded([this] { leitor_->PIniciaLeitorBiometrico(); });
+    if (!isVisible() || ending_) return;
     if (usuario_->isEnabled() && usuario_->isVisible()) usuario_->setFocus();
+    else if (check_->IdleLock() && senha_->isEnabled()) senha_->setFocus();  // the lock asks only the password
     QApplication::processEvents();
 }
 
@@ -410,6 +448,26 @@ void TTelaSenha::Image1Click() {
     });
 }
 
+void TTelaSenha::PReativaLeitor() {
+    Guarded([this] { leitor_->PReativaLeitor(); });
+}
+
+void TTelaSenha::TempoOcioso1Ocioso() {
+    if (isVisible() || ending_) return;
+    Guarded([this] { check_->EntraBloqueioOcioso(); });
+    btReativarLeitor_->setEnabled(true);
+    btCancelar_->setEnabled(true);
+    tempoOcioso1_->SetActive(false);
+    // While the user works in this program the lock waits for the next login.
+    if (!AplicacaoAtiva()) show();
+}
+
+void TTelaSenha::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // FormClose: the reader no longer listens for this window.
+    leitor_->FormClose();
+}
+
 void TTelaSenha::lblinformacoesClick() {
     std::string parameter;
     try {
@@ -434,6 +492,15 @@ bool TTelaSenha::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TTelaSenha::keyPressEvent(QKeyEvent* event) {
+    // F2 reaches the window from whichever control has the focus.
+    if (event->key() == Qt::Key_F2 && btReativarLeitor_->isVisible()) {
+        PReativaLeitor();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TTelaSenha::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 // The login window "Senha Inicial": user, password, movement date and branch. The checks
 // and the OK action live in TLoginCheck; the window mirrors its fields and shows its notices.
 #include "login/LoginCheck.h"
+#include "login/LeitorTelaSenha.h"
 
 #include <QDialog>
 
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class TTempoOcioso;
 namespace util {
 class MaskedEdit;
 }
@@ -35,6 +37,7 @@ public:
     void PEncerraSistema();
 
     TLoginCheck& Check() { return *check_; }
+    TTempoOcioso& TempoOcioso1() { return *tempoOcioso1_; }
     // The technical-requirements address: the parameter when it is an http or https address,
     // otherwise the maker's page.
     static QString TechnicalRequirementsUrl(const std::string& parameter);
@@ -44,6 +47,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
@@ -55,6 +60,8 @@ private:
     void BtOkClick();
     void Image1Click();
     void lblinformacoesClick();
+    void PReativaLeitor();
+    void TempoOcioso1Ocioso();
     void Pull();  // widgets -> fields
     void Sync();  // fields -> widgets
     void FocusControl(const std::string& name);
@@ -69,5 +76,7 @@ private:
     QComboBox* mostraEmpresa_;
     QPushButton *btOk_, *btCancelar_, *btReativarLeitor_;
     QTimer* timer1_;
+    std::unique_ptr<TLeitorTelaSenha> leitor_;
+    TTempoOcioso* tempoOcioso1_;
     bool busy_ = false, activationPending_ = false, ending_ = false, syncing_ = false;
 };

@@ -1,0 +1,106 @@
+#include "login/LeitorTelaSenha.h"
+
+#include "data/UCriptografiaUtil.h"
+#include "log/LogArquivo.h"
+
+TLeitorTelaSenha::TLeitorTelaSenha(db::Connection& connection, Janela janela, Outcome::Listener notify)
+    : connection_(connection), janela_(std::move(janela)), notify_(std::move(notify)) {}
+
+TLeitorTelaSenha::~TLeitorTelaSenha() {
+    // The reader must never call back into a window that is gone.
+    if (gSenhaBiometrica && gSenhaBiometrica->DonoLeitura() == this) gSenhaBiometrica->LimparEventos();
+}
+
+void TLeitorTelaSenha::Aviso(DialogKind kind, const std::string& texto) {
+    if (notify_) notify_({kind, texto, {}, kind == DialogKind::Warning ? DialogIcon::Warning : DialogIcon::Information});
+}
+
+void TLeitorTelaSenha::PIniciaLeitorBiometrico() {
+    if (janela_.mostraBotao) janela_.mostraBotao(false);
+    const std::string modelo = LerModeloLeitorDigital(connection_);
+    if (modelo.empty()) return;
+    if (!gSenhaBiometrica) {
+        try {
+            gSenhaBiometrica = CriarSenhaBiometrica(modelo);
+        } catch (const std::exception& e) {
+            // No reader: the window works by typing.
+            TLogArquivo::getInstancia().LogError("TTelaSenha", e.what());
+        }
+    }
+    if (!gSenhaBiometrica) return;
+    try {
+        TSenhaBiometrica& leitor = *gSenhaBiometrica;
+        leitor.AtivarSeInativo();
+        leitor.SetOnAvisoCaptura(nullptr, {});
+        leitor.SetOnLeitura(this, [this](void*, int, const std::string&) { PDigitalLida(); });
+        if (!usuarios_) {
+            usuarios_ = CarregarUsuariosBiometricos(connection_);
+            if (usuarios_->Vazia()) modoLeitor_ = false;
+        }
+        if (modoLeitor_) leitor.DefinirModo(3);
+        if (janela_.mostraBotao) janela_.mostraBotao(true);
+    } catch (const std::exception& e) {
+        Aviso(DialogKind::Warning, std::string(kProblemas) + e.what());
+    }
+}
+
+void TLeitorTelaSenha::PDigitalLida() {
+    if (!gSenhaBiometrica || LerModeloLeitorDigital(connection_).empty()) return;
+    const auto usuario = gSenhaBiometrica->Identificar(usuarios_ ? *usuarios_ : TColecaoUsuarioBiometrico{});
+    if (!usuario) {
+        Aviso(DialogKind::Warning, kNegado);
+        return;
+    }
+    std::string senha;
+    try {
+        senha = DecodeDigitTriples(usuario->Senha, 8);
+    } catch (const std::invalid_argument&) {
+        // The stored code is a secret: it is not shown.
+        Aviso(DialogKind::Warning, "A senha gravada do usuário \"" + usuario->Usuario + "\" não é um valor inteiro válido.");
+        return;
+    }
+    if (janela_.validaLogin) janela_.validaLogin(usuario->Usuario, senha);
+}
+
+void TLeitorTelaSenha::PReativaLeitor() {
+    if (janela_.aguarde) janela_.aguarde(true);
+    if (janela_.processMessages) janela_.processMessages();
+    struct Fim {
+        Janela& j;
+        ~Fim() {
+            if (j.focoUsuario) j.focoUsuario();
+            if (j.aguarde) j.aguarde(false);
+        }
+    } fim{janela_};
+    if (!gSenhaBiometrica) {
+        Aviso(DialogKind::Warning,
+              "Não foi encontrado leitor biométrico para ativar.\rVerifique se o leitor está instalado corretamente "
+              "e reinicie o sistema.");
+        return;
+    }
+    if (gSenhaBiometrica->Reiniciar()) {
+        PIniciaLeitorBiometrico();
+        Aviso(DialogKind::Information, "Reativação feita com sucesso.");
+    } else {
+        Aviso(DialogKind::Information, "Reativação não realizada.\rVerifique se o leitor está instalado corretamente.");
+    }
+}
+
+void TLeitorTelaSenha::FormClose() {
+    if (gSenhaBiometrica) {
+        gSenhaBiometrica->ModoDesligado();
+        gSenhaBiometrica->LimparEventos();
+    }
+    usuarios_.reset();
+}
+
+void TLeitorTelaSenha::FormDestroy() {
+    if (!gSenhaBiometrica) return;
+    try {
+        gSenhaBiometrica->LimparEventos();
+        gSenhaBiometrica->DesativarSeAtivo();
+    } catch (const std::exception& e) {
+        TLogArquivo::getInstancia().LogError("TTelaSenha", e.what());
+    }
+    gSenhaBiometrica.reset();
+}
