@@ -250,7 +250,8 @@ void TMenuPrin::FormActivate() {
 
 void TMenuPrin::RunLogin() {
     telaSenha_ = std::make_unique<TTelaSenha>(
-        cnQuorvel_, TTelaSenha::MainWindow{this, &menuTree_, [this] { RefreshSession(); }, {}}, this);
+        cnQuorvel_, TTelaSenha::MainWindow{this, &menuTree_, [this] { RefreshSession(); },
+                                                        [this] { ordemMenu_.POrdenaMenu(menuBar(), UsuarioOrdenaMenu(cnQuorvel_, gUsuario)); }}, this);
     // The login ends the program itself when the user gives up.
     if (telaSenha_->exec() != QDialog::Accepted) return;
     ApplyMenuRights(menuTree_);

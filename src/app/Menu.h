@@ -1,6 +1,7 @@
 #pragma once
 // The program's MDI main window: owns the main connection, shows the session in its status
 // bar and offers the three commands Configuração, Consulta and Sair.
+#include "app/OrdemMenu.h"
 #include "app/LocalConnection.h"
 #include "db/Connection.h"
 #include "login/MenuRights.h"
@@ -96,4 +97,5 @@ private:
     TMenuNode menuTree_;
     // The login window lives as long as the program: the idle lock shows it again.
     std::unique_ptr<TTelaSenha> telaSenha_;
+    TOrdemMenu ordemMenu_;
 };

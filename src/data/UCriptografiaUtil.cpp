@@ -63,6 +63,16 @@ std::string DecipherText(const std::string& cipher) {
     return platform::Win1252ToUtf8(bytes);
 }
 
+std::string DecodeStoredPassword(const std::string& usuario, const std::string& stored) {
+    try {
+        return DecodeDigitTriples(stored, 8);
+    } catch (const std::invalid_argument&) {
+        const auto end = usuario.find_last_not_of(' ');
+        throw std::runtime_error("A senha gravada do usuário \"" + usuario.substr(0, end == std::string::npos ? 0 : end + 1) +
+                                 "\" não é um valor inteiro válido.");
+    }
+}
+
 std::string EncodeDigitTriples(const std::string& text, std::uint16_t n) {
     std::string bytes = platform::Utf8ToWin1252(text);
     if (n < 10 && bytes.size() <= 10) bytes.append(11 - bytes.size(), ' ');

@@ -19,6 +19,9 @@ std::string EncodeDigitTriples(const std::string& text, std::uint16_t n);
 // Throws std::invalid_argument ("... não é um valor inteiro válido") for a triple that is
 // not a decimal number or lies beyond the end of the text.
 std::string DecodeDigitTriples(const std::string& digits, std::uint16_t n);
+// A user's stored password (8 characters), decoded. The stored code is a secret: a malformed one
+// raises std::runtime_error naming the user, never the code.
+std::string DecodeStoredPassword(const std::string& usuario, const std::string& stored);
 
 // The same routines as class functions, for the connection wrapper's callers.
 class TCriptografia {

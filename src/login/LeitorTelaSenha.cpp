@@ -53,10 +53,9 @@ void TLeitorTelaSenha::PDigitalLida() {
     }
     std::string senha;
     try {
-        senha = DecodeDigitTriples(usuario->Senha, 8);
-    } catch (const std::invalid_argument&) {
-        // The stored code is a secret: it is not shown.
-        Aviso(DialogKind::Warning, "A senha gravada do usuário \"" + usuario->Usuario + "\" não é um valor inteiro válido.");
+        senha = DecodeStoredPassword(usuario->Usuario, usuario->Senha);
+    } catch (const std::runtime_error& e) {
+        Aviso(DialogKind::Warning, e.what());
         return;
     }
     if (janela_.validaLogin) janela_.validaLogin(usuario->Usuario, senha);

@@ -169,3 +169,12 @@ void PInsereMeuMenu(db::Connection& connection, const std::string& usuario, cons
     TMeuMenu meu(connection, usuario, sistema, menu);
     meu.PreencherMeuMenu();
 }
+
+bool UsuarioOrdenaMenu(db::Connection& connection, const std::string& usuario) {
+    if (!FieldExists(connection, "CADUSUA", "ORDENAMENU")) return false;
+    db::Query q(connection);
+    q.SetSql("Select OrdenaMenu From CadUsua Where Usuario = :Usuario");
+    q.ParamByName("Usuario").SetString(usuario);
+    q.Open();
+    return !q.Eof() && q.FieldByName("OrdenaMenu").AsString() == "S";
+}

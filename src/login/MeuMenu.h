@@ -75,6 +75,9 @@ private:
     bool ordenaInicial_ = false;
 };
 
+// CADUSUA.ORDENAMENU of the user is "S" (no such column: false).
+bool UsuarioOrdenaMenu(db::Connection& connection, const std::string& usuario);
+
 // The login's step: builds the personal menu for the logged user when the tree has items.
 void PInsereMeuMenu(db::Connection& connection, const std::string& usuario, const std::string& sistema,
                     TMenuNode& menu);

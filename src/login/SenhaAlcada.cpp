@@ -167,7 +167,7 @@ void TFSenhaAlcada::PDigitalLidaAlcada() {
     std::string mensagem;
     if (const auto usuario = LeitorIdentificar(mensagem)) {
         edUsuario_->setText(QString::fromStdString(usuario->usuario));
-        edSenha_->setText(QString::fromStdString(DecodeDigitTriples(usuario->senha, 8)));
+        edSenha_->setText(QString::fromStdString(DecodeStoredPassword(usuario->usuario, usuario->senha)));
         if (FValidaAlcada()) {
             lbMensagemSenhaBiometrica_->setText(QString::fromStdString(mensagem));
             PAprova();

@@ -14,7 +14,7 @@ TSenhaAlcadaCheck::Resultado TSenhaAlcadaCheck::FValidaAlcada(db::Connection& co
     // Only "S" is active here, although the login refuses only "N".
     if (cadUsua.FieldByName("Ativo").AsString() != "S")
         return {Falha::Inativo, DialogKind::Warning, "Usuário informado não está ativo."};
-    if (TrimText(DecodeDigitTriples(cadUsua.FieldByName("Senha").AsString(), 8)) != TrimText(senha))
+    if (TrimText(DecodeStoredPassword(cadUsua.FieldByName("Usuario").AsString(), cadUsua.FieldByName("Senha").AsString())) != TrimText(senha))
         return {Falha::SenhaInvalida, DialogKind::Information, "Senha inválida!"};
     if (cadUsua.FieldByName("Gerente").AsString() != "S")
         return {Falha::NaoGerente, DialogKind::Information, "O usuário não é um gerente!"};

@@ -122,6 +122,8 @@ TEST_F(SenhaAlcada, ReaderAndStoreFailuresAreShownAndNeverEscape) {
     Fill(*d, "gerente", "g1");
     ASSERT_EQ(dialogs.Dialogs().size(), 1u);
     EXPECT_EQ(dialogs.Dialogs()[0].kind, DialogKind::Error);
+    // The stored code is a secret: the text names the user, never the code.
+    EXPECT_EQ(dialogs.Dialogs()[0].text, "A senha gravada do usuário \"GERENTE\" não é um valor inteiro válido.");
     EXPECT_TRUE(d->isVisible());
 
     // Without PARACAD the creation warns and the dialog works.
