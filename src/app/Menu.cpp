@@ -252,12 +252,16 @@ void TMenuPrin::RunLogin() {
     telaSenha_ = std::make_unique<TTelaSenha>(
         cnQuorvel_, TTelaSenha::MainWindow{this, &menuTree_, [this] { RefreshSession(); },
                                                         [this] { ordemMenu_.POrdenaMenu(menuBar(), UsuarioOrdenaMenu(cnQuorvel_, gUsuario)); }}, this);
+    // Every login the window accepts, the first and each one ending an idle lock, gives the
+    // menu bar the rights and the personal menu the login has just set on the tree.
+    connect(telaSenha_.get(), &QDialog::accepted, this, [this] {
+        ApplyMenuRights(menuTree_);
+        AplicarMeuMenu(menuBar(), menuTree_, cnQuorvel_);
+        SetCommandsEnabled(true);
+        RefreshSession();
+    });
     // The login ends the program itself when the user gives up.
-    if (telaSenha_->exec() != QDialog::Accepted) return;
-    ApplyMenuRights(menuTree_);
-    AplicarMeuMenu(menuBar(), menuTree_, cnQuorvel_);
-    SetCommandsEnabled(true);
-    RefreshSession();
+    telaSenha_->exec();
 }
 
 void TMenuPrin::SetCommandsEnabled(bool enabled) {

@@ -4,6 +4,7 @@
 #include "data/CaminhoIni.h"
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
+#include "db/Transaction.h"
 #include "login/EngineCheck.h"
 #include "login/SenhaIni.h"
 #include "login/TempoOcioso.h"
@@ -71,6 +72,14 @@ TEST_F(IdleLock, TheIdleProgramLocksBehindTheLoginAndTheSameUserGoesOn) {
 
     SetAplicacaoAtivaForTests(false);
     login->TempoOcioso1().SetTempoOcioso(200);
+    // A personal-menu entry stored while locked shows on the bar after the re-login.
+    {
+        db::Connection c;
+        c.Open(db.Settings());
+        db::Transaction t(c);
+        c.ExecuteUnparsed("INSERT INTO MEUMENU (USUARIO, SISTEMAC, OPCAOMENU, EXTENSO) VALUES ('OPERADOR', 'INT', 'CONS', 'Consulta')");
+        t.Commit();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(login->isVisible(), 1000);
     EXPECT_TRUE(login->isModal());
     QTest::qWait(200);
@@ -80,6 +89,12 @@ TEST_F(IdleLock, TheIdleProgramLocksBehindTheLoginAndTheSameUserGoesOn) {
     EXPECT_TRUE(login->TempoOcioso1().Active());
     EXPECT_EQ(gUsuario, "OPERADOR");
     EXPECT_TRUE(menu.menuBar()->isEnabled());
+    auto* meu = menu.menuBar()->actions().front()->menu();
+    ASSERT_NE(meu, nullptr);
+    EXPECT_EQ(meu->title(), "M&eu Menu");
+    QStringList entries;
+    for (QAction* a : meu->actions()) entries << a->text();
+    EXPECT_TRUE(entries.contains("Consulta")) << entries.join('|').toStdString();
     for (const auto& d : dialogs.Dialogs()) ADD_FAILURE() << d.text;
 }
 
