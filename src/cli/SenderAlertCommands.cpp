@@ -47,10 +47,13 @@ int OfflineStatus(Context& c) {
     TTratamentoOffline t(database.Get());
     const auto yesNo = [](bool b) { return b ? "S" : "N"; };
     try {
-        c.out << "INTEGRACAO_OFFLINE\t" << yesNo(t.UsesOfflineIntegration()) << "\n";
-        c.out << "SERVIDOR_OFFLINE\t" << yesNo(t.IsOfflineServer()) << "\n";
-        c.out << "CADASTRO_CENTRALIZADO\t" << yesNo(t.UsesCentralBranchRegistry()) << "\n";
-        if (o.Has("machine")) c.out << "MAQUINA_CADASTRADA\t" << yesNo(t.IsRegisteredMachine(o.Value("machine"))) << "\n";
+        // Every answer first: a check that fails leaves no half-printed line.
+        std::string lines = std::string("INTEGRACAO_OFFLINE\t") + yesNo(t.UsesOfflineIntegration()) + "\n";
+        lines += std::string("SERVIDOR_OFFLINE\t") + yesNo(t.IsOfflineServer()) + "\n";
+        lines += std::string("CADASTRO_CENTRALIZADO\t") + yesNo(t.UsesCentralBranchRegistry()) + "\n";
+        if (o.Has("machine"))
+            lines += std::string("MAQUINA_CADASTRADA\t") + yesNo(t.IsRegisteredMachine(o.Value("machine"))) + "\n";
+        c.out << lines;
     } catch (const std::exception& e) {
         c.outcome.Error(e.what());
     }

@@ -53,6 +53,10 @@ TEST_F(SenderAlertCommands, FiscalAlertPrintsTheDueMonth) {
 }
 
 TEST_F(SenderAlertCommands, OfflineStatusAnswersEachCheck) {
+    auto none = Run({"offline", "status"});  // no PARAWEB: the server check fails, nothing half-printed
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("PARAWEB"), std::string::npos) << none.err;
     Exec("CREATE TABLE PARAWEB (CLIENTESERVIDOR VARCHAR(8), UTILIZAINTEGWEBSERVICE VARCHAR(1))");
     Exec("INSERT INTO PARAWEB (CLIENTESERVIDOR, UTILIZAINTEGWEBSERVICE) VALUES ('SERVIDOR', 'N')");
     auto r = Run({"offline", "status", "--machine", "01"});

@@ -212,6 +212,9 @@ TEST_F(EmailSender, TheSecurityFollowsTheSslKeyAndThePort) {
         EXPECT_EQ(s.Account().security, c.security);
         EXPECT_EQ(s.Account().host, "smtp.servidor.com.br");  // the key's default
     }
+    connection_.ExecuteUnparsed("ALTER TABLE PARACAD DROP PORTACOMUNICACAO");
+    const std::string m = testsupport::MessageOf([&] { TEmailSender s(connection_); });
+    EXPECT_EQ(m.rfind("Não foi possível ler a porta SMTP (PARACAD.PORTACOMUNICACAO). Motivo: ", 0), 0u) << m;
 }
 
 TEST_F(EmailSender, EncodedCredentialsAndAMissingAttachment) {
