@@ -73,6 +73,29 @@ TEST(AttachmentStream, FilesArriveIntactWhateverTheirSize) {
     }
 }
 
+// A file that goes away between building and sending fails the send with its name; a missing
+// one fails before any connection.
+TEST(AttachmentStream, AFileThatCannotBeReadIsAnInputError) {
+    testsupport::TempFolder dir;
+    const auto path = dir.Path() / "XMLS.zip";
+    std::ofstream(path, std::ios::binary) << "PK";
+    mail::SmtpMessage m = Message();
+    m.attachments.push_back({path, {}, {}});
+    const mail::MimeMessage mime(m);
+    std::filesystem::remove(path);
+    mail::MimeStream stream(mime, false);
+    char buffer[256];
+    try {
+        while (stream.Read(buffer, sizeof buffer) > 0) {
+        }
+        FAIL() << "no error";
+    } catch (const mail::SmtpError& e) {
+        EXPECT_EQ(e.kind(), mail::SmtpError::Kind::Input);
+        EXPECT_NE(std::string(e.what()).find("XMLS.zip"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(mail::MimeMessage{m}, mail::SmtpError);
+}
+
 // A large attachment is read while it is sent: the process never holds it, or its base64.
 TEST(AttachmentStream, MemoryStaysFlatForALargeAttachment) {
     testsupport::TempFolder dir;
