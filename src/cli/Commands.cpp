@@ -17,6 +17,7 @@ void RegisterLoginCommands(std::vector<Command>& into);
 void RegisterNoticeCommands(std::vector<Command>& into);
 void RegisterCashMenuCommands(std::vector<Command>& into);
 void RegisterLeitorCommands(std::vector<Command>& into);
+void RegisterSenderAlertCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -37,6 +38,7 @@ std::vector<Command>& Commands() {
         RegisterNoticeCommands(all);
         RegisterCashMenuCommands(all);
         RegisterLeitorCommands(all);
+        RegisterSenderAlertCommands(all);
         return all;
     }();
     return commands;

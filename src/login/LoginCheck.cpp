@@ -6,10 +6,12 @@
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
+#include "fiscal-alert/UConfigAlertaFiscalController.h"
 #include "log/LogArquivo.h"
 #include "login/BloqueioOcioso.h"
 #include "login/NivelAcessoForms.h"
 #include "login/MeuMenu.h"
+#include "login/RestricaoOffline.h"
 #include "login/USessao.h"
 #include "login/VerificaPeriodoCaixa.h"
 
@@ -463,7 +465,8 @@ void TLoginCheck::PValidaLogin() {
     if (encerrado_) return;
 
     try {
-        // OFFLINE FLAG: the offline-mode flag goes off here (offline treatment checks).
+        AplicarRestricaoOffline(connection_, gSistema, gCodFilial,
+                                []() -> TFormNivelTable& { return TFormNivelTable::Instance(); });
         PAplicaFilialLocal();
         if (window_.ordenaMenu) window_.ordenaMenu();
         ++logins_;
@@ -494,7 +497,8 @@ void TLoginCheck::SessionSteps() {
     s.setUsuarioLogado(gUsuario);
     s.setSistema(gSistema);
     s.setVersao(gVersao);
-    // FISCAL ALERT: the fiscal-alert check for the trimmed branch code.
+    if (const auto alerta = TConfigAlertaFiscalController::getInstancia().VerificarAlertas(TrimText(CodEmpresa.text), &connection_))
+        Notify(DialogKind::Warning, alerta->texto);
     auto& parametros = TParametrosBO::getInstancia(&connection_);
     SetAnalyticsSettings({parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString,
                           parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString});
