@@ -887,11 +887,12 @@ CREATE TABLE CONFIGURAALERTAFISCAL (
     CONSTRAINT PK_CONFIGURAALERTAFISCAL PRIMARY KEY (ID)
 );
 
--- USUARIO pads with blanks, as the users table's name column does.
+-- USUARIO pads with blanks, as the users table's name column does. A plain CHAR(20): the
+-- structure-upgrade tests drop the CHAR20 domain to make an upgrade step fail.
 CREATE TABLE USUARIOALERTAFISCAL (
     ID                       INTEIRO NOT NULL,
     ID_CONFIGURAALERTAFISCAL INTEIRO,
-    USUARIO                  CHAR20,
+    USUARIO                  CHAR(20),
     CONSTRAINT PK_USUARIOALERTAFISCAL PRIMARY KEY (ID)
 );
 

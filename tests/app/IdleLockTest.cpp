@@ -12,6 +12,7 @@
 #include "tests/app/WindowTestUtil.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/TestDatabase.h"
+#include "util/Modal.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,8 +31,11 @@ protected:
         SetVersaoFirebirdLocalForTests("3.0.11.33637");
         TMenuPrin::SetLoginEnabled(true);
         gUsuario.clear();
+        // The notices a login shows are closed at once.
+        util::SetModalHook([](QDialog& d) { d.close(); });
     }
     void TearDown() override {
+        util::SetModalHook({});
         SetAplicacaoAtivaForTests(std::nullopt);
         TParametrosBO::DestroyInstancia();
         TSessao::ResetForTests();

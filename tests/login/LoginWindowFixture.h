@@ -5,6 +5,7 @@
 #include "tests/app/WindowTestUtil.h"
 #include "tests/login/LoginHarness.h"
 #include "tests/support/DialogRecorder.h"
+#include "util/Modal.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,8 +22,11 @@ protected:
         LoginTest::SetUp();
         gSistema = "INT";
         TTelaSenha::SetEncerraSistemaHook([this] { ++ends; });
+        // The notices a login shows are closed at once.
+        util::SetModalHook([](QDialog& d) { d.close(); });
     }
     void TearDown() override {
+        util::SetModalHook({});
         TTelaSenha::SetEncerraSistemaHook({});
         LoginTest::TearDown();
     }
