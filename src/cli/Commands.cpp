@@ -14,6 +14,7 @@ void RegisterVersionCommands(std::vector<Command>& into);
 void RegisterFileCommands(std::vector<Command>& into);
 void RegisterAnalyticsCommands(std::vector<Command>& into);
 void RegisterLoginCommands(std::vector<Command>& into);
+void RegisterReceptionCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -31,6 +32,7 @@ std::vector<Command>& Commands() {
         RegisterFileCommands(all);
         RegisterAnalyticsCommands(all);
         RegisterLoginCommands(all);
+        RegisterReceptionCommands(all);
         return all;
     }();
     return commands;

@@ -1,0 +1,21 @@
+#include "mail/ThreadEnvioXML.h"
+
+#include "data/UConexao.h"
+#include "log/LogArquivo.h"
+#include "mail/EnvioEmailController.h"
+
+#include <exception>
+#include <thread>
+
+void TThreadEnvioXML::Iniciar(const std::string& codEmpresa, const std::string& usuario) {
+    std::thread([codEmpresa, usuario] {
+        try {
+            // Never the shared connection: it belongs to the thread that made it.
+            auto conexao = TConexao::getInstancia().CreateConnection();
+            TEnvioEmailController controller(*conexao, usuario, codEmpresa);
+            controller.Executar();
+        } catch (const std::exception& e) {
+            TLogArquivo::getInstancia().LogError("TThreadEnvioXML", e.what());
+        }
+    }).detach();
+}
