@@ -15,7 +15,7 @@ constexpr sys_days kDataZero = sys_days(year(1899) / December / 30);
 
 std::string FormatarData(sys_days dia) {
     const year_month_day d(dia);
-    char out[16];
+    char out[40];
     std::snprintf(out, sizeof out, "%02u/%02u/%04d", static_cast<unsigned>(d.day()), static_cast<unsigned>(d.month()),
                   static_cast<int>(d.year()));
     return out;

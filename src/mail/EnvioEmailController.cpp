@@ -31,8 +31,10 @@ constexpr const char* kClasse = "TEnvioEmailController";
 // Names the service reports become file names: nothing that could leave the folder.
 bool NomeSimples(const std::string& s) {
     if (s.empty() || s.size() > 60) return false;
-    for (const unsigned char c : s)
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
         if (!(std::isalnum(c) || c == '-' || c == '_')) return false;
+    }
     return true;
 }
 
@@ -68,7 +70,7 @@ std::string Remover(std::string texto, char c) {
 }  // namespace
 
 TEnvioEmailController::TEnvioEmailController(db::Connection& conexao, std::string usuario, std::string codEmpresa)
-    : conexao_(conexao) {
+    : conexao_(conexao), envio_(EnvioPadrao()) {
     config_.Usuario = std::move(usuario);
     config_.CodEmpresa = std::move(codEmpresa);
 }
@@ -351,6 +353,11 @@ bool TEnvioEmailController::EnviarTipo(const std::string& tipo) {
         return false;
     }
     return true;
+}
+
+TEnvioEmailController::Envio TEnvioEmailController::EnvioPadrao() {
+    return [](db::Connection&, const std::string&, const std::string&, bool, const std::vector<std::string>&,
+              const std::string&) -> bool { throw std::runtime_error("Nenhum meio de envio de e-mail disponível."); };
 }
 
 bool TEnvioEmailController::EnviarEmail(const std::string& destinatario, const std::string& assunto,

@@ -44,6 +44,8 @@ public:
     // Replaces the sender (tests, and the sender of the suite's program).
     void SetEnvio(Envio envio) { envio_ = std::move(envio); }
     const TConfgEnvioEmail& Config() const { return config_; }
+    // The sender a new controller uses.
+    static Envio EnvioPadrao();
 
     // Whether a run is active in this process.
     static bool EmProcessamento() { return ocupado_.load() > 0; }

@@ -10,6 +10,7 @@ class TJSONParserBase {
 public:
     // Parses the text as received (UTF-8). Text that is not JSON leaves nothing to read.
     explicit TJSONParserBase(const std::string& text);
+    explicit TJSONParserBase(const char* text) : TJSONParserBase(std::string(text)) {}
     // Reads an already parsed value (no second parse).
     explicit TJSONParserBase(nlohmann::json value);
 

@@ -8,6 +8,7 @@
 class TJSONParser {
 public:
     explicit TJSONParser(const std::string& text) : base_(text) {}
+    explicit TJSONParser(const char* text) : base_(std::string(text)) {}
     explicit TJSONParser(nlohmann::json value) : base_(std::move(value)) {}
 
     std::string Texto() const { return base_.Texto(); }

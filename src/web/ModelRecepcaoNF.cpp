@@ -37,7 +37,7 @@ TJSONColNota::TJSONColNota(const std::string& text) : TJSONColNota(TJSONParser(t
 
 TJSONColNota::TJSONColNota(const TJSONParser& json) {
     const auto content = json.Objeto("content");
-    const int n = content->Quantidade();
+    const int n = content->EhLista() ? content->Quantidade() : 0;
     notas_.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) notas_.push_back(std::make_unique<TJSONNota>(*content->Item(i)));
     totalPages = Inteiro(json.Valor("totalPages"));

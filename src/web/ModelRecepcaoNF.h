@@ -20,6 +20,7 @@ public:
     TJSONColNota() = default;
     // From the page's JSON text; anything unreadable gives an empty page.
     explicit TJSONColNota(const std::string& text);
+    explicit TJSONColNota(const char* text) : TJSONColNota(std::string(text)) {}
     explicit TJSONColNota(const TJSONParser& json);
 
     std::vector<std::unique_ptr<TJSONNota>>& Notas() { return notas_; }
@@ -42,6 +43,7 @@ using TJSONConsultaErroColDetalhe = std::vector<std::unique_ptr<TJSONConsultaErr
 class TJSONConsultaNotaErro {
 public:
     explicit TJSONConsultaNotaErro(const std::string& text);
+    explicit TJSONConsultaNotaErro(const char* text) : TJSONConsultaNotaErro(std::string(text)) {}
     explicit TJSONConsultaNotaErro(const TJSONParser& json);
 
     std::string timestamp, gravidade, tipo, mensagem, caminho, status;

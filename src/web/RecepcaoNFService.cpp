@@ -25,7 +25,8 @@ std::string Trim(const std::string& s) {
 std::string Codificar(const std::string& valor) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
-    for (const unsigned char c : valor) {
+    for (const char ch : valor) {
+        const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
             out += static_cast<char>(c);
         } else {
@@ -44,8 +45,8 @@ std::string DataISO(const std::string& texto) {
     if (std::sscanf(texto.c_str(), "%2u/%2u/%4u%c", &d, &m, &y, &extra) != 3 ||
         !std::chrono::year_month_day(std::chrono::year(static_cast<int>(y)), std::chrono::month(m), std::chrono::day(d)).ok())
         throw std::runtime_error("Data inválida: \"" + texto + "\".");
-    char out[11];
-    std::snprintf(out, sizeof out, "%04u-%02u-%02u", y, m, d);
+    char out[40];
+    std::snprintf(out, sizeof out, "%04u-%02u-%02u", y % 10000, m % 100, d % 100);
     return out;
 }
 

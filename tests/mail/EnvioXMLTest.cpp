@@ -227,32 +227,32 @@ TEST_F(EnvioXML, ARunInProgressIsLeftAlone) {
 TEST_F(EnvioXML, FailuresMailAndRecordNothing) {
     struct Caso {
         const char* nome;
-        std::function<void(EnvioXML&)> preparar;
+        std::function<void()> preparar;
         const char* linha;  // the start of the logged failure
     } casos[] = {
         {"erro do serviço",
-         [](EnvioXML& t) { t.servidor_->Script(500, "application/json", R"({"mensagem":"Banco indisponível"})"); },
+         [this] { servidor_->Script(500, "application/json", R"({"mensagem":"Banco indisponível"})"); },
          "Falha ao realizar download da(s) NF_E(s). Motivo: Erro ao obter os dados da nota:\rBanco indisponível"},
-        {"resposta não JSON", [](EnvioXML& t) { t.servidor_->Script(502, "text/html", "<html/>"); },
+        {"resposta não JSON", [this] { servidor_->Script(502, "text/html", "<html/>"); },
          "Falha ao realizar download da(s) NF_E(s). Motivo: Erro ao obter os dados da nota:\rO corpo"},
         {"numNF hostil",
-         [](EnvioXML& t) {
-             t.notas_[5]["numNF"] = "../../fora";
-             t.servidor_->Notas({{"NF_E", t.notas_}});
+         [this] {
+             notas_[5]["numNF"] = "../../fora";
+             servidor_->Notas({{"NF_E", notas_}});
          },
          "Falha ao realizar download da(s) NF_E(s). Motivo: nome de arquivo inválido"},
         {"série com barra",
-         [](EnvioXML& t) {
-             t.notas_[12]["serie"] = "1/2";
-             t.servidor_->Notas({{"NF_E", t.notas_}});
+         [this] {
+             notas_[12]["serie"] = "1/2";
+             servidor_->Notas({{"NF_E", notas_}});
          },
          "Falha ao realizar download da(s) NF_E(s). Motivo: nome de arquivo inválido"},
         {"arquivo impossível",
-         [](EnvioXML& t) {
-             std::filesystem::create_directories(t.shop.Folder() / "XMLS_NF_E_12345678000195_01012026_31012026.zip");
+         [this] {
+             std::filesystem::create_directories(shop.Folder() / "XMLS_NF_E_12345678000195_01012026_31012026.zip");
          },
          "Erro ao compactar arquivos. Motivo:"},
-        {"envio recusado", [](EnvioXML& t) { t.envioOk_ = false; }, "Falha ao enviar e-mail NF_E"},
+        {"envio recusado", [this] { envioOk_ = false; }, "Falha ao enviar e-mail NF_E"},
     };
     const json originais = notas_;
     for (const auto& c : casos) {
@@ -262,7 +262,7 @@ TEST_F(EnvioXML, FailuresMailAndRecordNothing) {
         notas_ = originais;
         servidor_->Notas({{"NF_E", notas_}});
         std::filesystem::remove_all(shop.Folder() / "XMLS_NF_E_12345678000195_01012026_31012026.zip");
-        c.preparar(*this);
+        c.preparar();
         EXPECT_FALSE(Executar());
         const bool enviou = !enviadas_.empty();
         EXPECT_EQ(enviou, std::string(c.nome) == "envio recusado");
@@ -282,18 +282,18 @@ TEST_F(EnvioXML, FailuresMailAndRecordNothing) {
 TEST_F(EnvioXML, RefusalsLogThePeriodAndFreeTheBranch) {
     struct Caso {
         const char* nome;
-        std::function<void(EnvioXML&)> preparar;
+        std::function<void()> preparar;
     } casos[] = {
-        {"filial fora da lista", [](EnvioXML& t) { t.Exec("UPDATE PARANF SET ENVXML_CODEMPRESAS = '02;03'"); }},
-        {"usuário sem disparo", [](EnvioXML& t) { t.Exec("UPDATE CADUSUA SET DISPARAENVIOXML = 0"); }},
-        {"destinatários em branco", [](EnvioXML& t) { t.Exec("UPDATE PARANF SET ENVXML_EMAILDESTINATARIOS = ' ; '"); }},
+        {"filial fora da lista", [this] { Exec("UPDATE PARANF SET ENVXML_CODEMPRESAS = '02;03'"); }},
+        {"usuário sem disparo", [this] { Exec("UPDATE CADUSUA SET DISPARAENVIOXML = 0"); }},
+        {"destinatários em branco", [this] { Exec("UPDATE PARANF SET ENVXML_EMAILDESTINATARIOS = ' ; '"); }},
         {"rota MAPI",
-         [](EnvioXML& t) { std::ofstream(t.shop.Folder() / "configmail.ini") << "[Email]\r\nOpcaoEnvio=1\r\n"; }},
+         [this] { std::ofstream(shop.Folder() / "configmail.ini") << "[Email]\r\nOpcaoEnvio=1\r\n"; }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         log_.clear();
-        c.preparar(*this);
+        c.preparar();
         EXPECT_FALSE(Executar());
         EXPECT_TRUE(Logou("Período Calculado:01/01/2026 - 31/01/2026")) << Linhas();
         EXPECT_FALSE(Logou("Dados validados, pronto para iniciar."));

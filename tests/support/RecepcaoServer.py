@@ -28,17 +28,28 @@ pages = {}
 
 
 def gerar(spec):
+    """Notes shaped like real ones: items that repeat, and a signature block that does not
+    compress (real archives shrink about five times, not a hundred)."""
+    import base64
+    import random
     kind, count, size = spec.split(":")
     count, size = int(count), int(size)
+    rnd = random.Random(1)
     notas = []
-    filler = ("<det><prod><xProd>Produto de teste ção &amp; cia</xProd><vProd>10.00</vProd></prod></det>" * (size // 80 + 1))[:size]
     for i in range(1, count + 1):
         num = "%d" % i
+        assinatura = base64.b64encode(rnd.randbytes(600)).decode()
+        item = "<det nItem=\"%d\"><prod><cProd>%06d</cProd><xProd>Produto ção &amp; cia</xProd><vProd>%d.%02d</vProd></prod></det>"
+        corpo, n = "", 0
+        while len(corpo) < size - len(assinatura) - 120:
+            n += 1
+            corpo += item % (n, rnd.randrange(1000000), rnd.randrange(1000), rnd.randrange(100))
+        xml = ('<?xml version="1.0" encoding="UTF-8"?><nfeProc n="%s">%s<Signature>%s</Signature></nfeProc>'
+               % (num, corpo, assinatura))
         notas.append({"id": i, "cnpj": "12345678000195", "tipoAmbiente": "PRODUCAO", "tipoNFe": kind,
                       "codEmpresa": "01", "numNF": num, "serie": "1", "dataEmissao": "2026-01-15",
                       "dataSincronizacao": "2026-01-15", "numeroNFSe": "", "chave": "35260112345678000195%014d" % i,
-                      "xml": '<?xml version="1.0" encoding="UTF-8"?><nfeProc n="%s">%s</nfeProc>' % (num, filler),
-                      "xmlCancelamento": "", "cancelada": False, "gerouCobranca": False})
+                      "xml": xml, "xmlCancelamento": "", "cancelada": False, "gerouCobranca": False})
     return {kind: notas}
 
 
@@ -52,7 +63,8 @@ def notas():
         return state["notas"]
     path = os.path.join(args.out, "notas.json")
     try:
-        mtime = os.stat(path).st_mtime_ns
+        st = os.stat(path)
+        mtime = (st.st_ino, st.st_mtime_ns, st.st_size)
     except OSError:
         return {}
     with lock:
@@ -74,9 +86,9 @@ def script():
 
 def page_body(kind, page, size):
     key = (kind, page, size)
+    todas = notas().get(kind, [])  # first: a changed notas.json clears the pages
     body = pages.get(key)
     if body is None:
-        todas = notas().get(kind, [])
         total = len(todas)
         content = todas[page * size:(page + 1) * size] if page >= 0 else []
         body = json.dumps({"content": content, "totalPages": math.ceil(total / size) if size else 0,
