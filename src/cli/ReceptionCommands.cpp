@@ -1,9 +1,9 @@
 // reception notes: one page of the reception service; xml-mail: one fiscal XML mailing run.
 #include "cli/Cli.h"
 #include "mail/EnvioEmailController.h"
+#include "platform/Today.h"
 #include "web/RecepcaoNFService.h"
 
-#include <cstdio>
 
 #include <chrono>
 #include <optional>
@@ -39,29 +39,17 @@ int ReceptionNotes(Context& c) {
     return kOk;
 }
 
-// "DD/MM/YYYY" as a day; none when it is no real date.
-std::optional<std::chrono::sys_days> Dia(const std::string& texto) {
-    unsigned d = 0, m = 0;
-    int y = 0;
-    char extra = 0;
-    if (texto.size() != 10 || std::sscanf(texto.c_str(), "%2u/%2u/%4d%c", &d, &m, &y, &extra) != 3) return {};
-    const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
-    if (!ymd.ok()) return {};
-    return std::chrono::sys_days(ymd);
-}
-
 int XmlMail(Context& c) {
     const Options o(c.args, {"branch", "user", "today"});
     if (!o.Has("branch") || o.Value("branch").empty()) throw UsageError("falta --branch");
     if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
-    std::optional<std::chrono::sys_days> hoje;
     if (o.Has("today")) {
-        hoje = Dia(o.Value("today"));
+        const auto hoje = platform::ParseShortDate(o.Value("today"));
         if (!hoje) throw UsageError("--today deve ser uma data DD/MM/AAAA");
+        platform::SetToday(*hoje);
     }
     MainDatabase database;
     TEnvioEmailController controller(database.Get(), o.Value("user"), o.Value("branch"));
-    if (hoje) controller.SetHoje(*hoje);
     controller.SetOuvinte([&c](std::string_view, std::string_view texto) { c.err << texto << '\n'; });
     return controller.Executar() ? kOk : kFailed;
 }

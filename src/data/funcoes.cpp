@@ -1,4 +1,5 @@
 #include "data/funcoes.h"
+#include "platform/Today.h"
 
 #include "db/Transaction.h"
 #include "platform/ComputerName.h"
@@ -18,7 +19,6 @@ db::Connection* gMainConnection = nullptr;
 // The shared transaction descriptor: only its identifier is observable here (isolation is
 // always read-committed on our connections).
 int gDescriptorId = 0;
-const SimpleDate* gToday = nullptr;
 
 bool Blank(const std::string& s) { return TrimText(s).empty(); }
 
@@ -205,14 +205,17 @@ std::string QuotedStr(const std::string& text) {
     return out + "'";
 }
 
-void SetTodayForTests(const SimpleDate* today) { gToday = today; }
+// One clock for the whole program: platform::Today, which the command line's --today sets too.
+void SetTodayForTests(const SimpleDate* today) {
+    if (!today) return platform::SetToday(std::nullopt);
+    platform::SetToday(std::chrono::year{today->year} / std::chrono::month{static_cast<unsigned>(today->month)} /
+                       std::chrono::day{static_cast<unsigned>(today->day)});
+}
 
 SimpleDate Today() {
-    if (gToday) return *gToday;
-    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    const auto d = platform::Today();
+    return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+            static_cast<int>(static_cast<unsigned>(d.day()))};
 }
 
 std::string CompleteDate(const std::string& typed) {

@@ -25,6 +25,9 @@ namespace {
 constexpr const char* kSupportHost = "smtp.zelinformatica.com.br";
 constexpr int kSupportPort = 587;
 constexpr const char* kSupportPassword = "zelof2931";
+// The suite's default sending account (TEmailSender), on the same server.
+constexpr const char* kDefaultSenderHost = "smtp.zelinformatica.com.br";
+constexpr int kDefaultSenderPort = 465;
 
 constexpr const char* kSettingsFile = "EnvioEmailOffline.ini";
 
@@ -126,6 +129,24 @@ mail::SmtpAccount TEnvioEmailOffline::SupportAccount() {
         else if (v == "SSL") a.security = mail::SmtpSecurity::ImplicitTls;
         else if (v == "NENHUMA") a.security = mail::SmtpSecurity::None;
         else SettingError(kSection, "SEGURANCA", v);
+    }
+    a.caFile = AuthorityFile(*ini, kSection);
+    return a;
+}
+
+mail::SmtpAccount TEnvioEmailOffline::DefaultSenderServer() {
+    mail::SmtpAccount a;
+    a.host = kDefaultSenderHost;
+    a.port = kDefaultSenderPort;
+    a.security = mail::SmtpSecurity::ImplicitTls;
+    const auto ini = SettingsFile();
+    if (!ini) return a;
+    constexpr const char* kSection = "PADRAO";
+    if (const auto v = TrimText(ini->ReadString(kSection, "SERVIDOR")); !v.empty()) a.host = v;
+    if (const auto v = TrimText(ini->ReadString(kSection, "PORTA")); !v.empty()) {
+        const bool digits = v.size() <= 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+        if (!digits || std::stoi(v) < 1 || std::stoi(v) > 65535) SettingError(kSection, "PORTA", v);
+        a.port = std::stoi(v);
     }
     a.caFile = AuthorityFile(*ini, kSection);
     return a;

@@ -36,6 +36,10 @@ public:
     // like caminho.ini's), SEGURANCA (STARTTLS, SSL or NENHUMA), AUTORIDADES (PEM file of
     // the authorities to trust). Throws on a value it cannot use.
     static mail::SmtpAccount SupportAccount();
+    // The server of the suite's default sending account (the address and password are in
+    // PARADIV): built in, port 465 with TLS from the first byte; section [PADRAO] of the same
+    // file may replace SERVIDOR, PORTA and AUTORIDADES.
+    static mail::SmtpAccount DefaultSenderServer();
 
     // An explicit address sends to it only (the support list when toSupport, else the
     // client list), without the 24-hour rule and without touching the timestamp. An empty

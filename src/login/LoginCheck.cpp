@@ -6,8 +6,10 @@
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
+#include "fiscal-alert/UConfigAlertaFiscalController.h"
 #include "log/LogArquivo.h"
 #include "login/NivelAcessoForms.h"
+#include "login/RestricaoOffline.h"
 #include "login/USessao.h"
 
 #include <fmt/format.h>
@@ -460,7 +462,8 @@ void TLoginCheck::PValidaLogin() {
     if (encerrado_) return;
 
     try {
-        // OFFLINE FLAG: the offline-mode flag goes off here (offline treatment checks).
+        AplicarRestricaoOffline(connection_, gSistema, gCodFilial,
+                                []() -> TFormNivelTable& { return TFormNivelTable::Instance(); });
         PAplicaFilialLocal();
         if (window_.ordenaMenu) window_.ordenaMenu();
         ++logins_;
@@ -491,7 +494,8 @@ void TLoginCheck::SessionSteps() {
     s.setUsuarioLogado(gUsuario);
     s.setSistema(gSistema);
     s.setVersao(gVersao);
-    // FISCAL ALERT: the fiscal-alert check for the trimmed branch code.
+    if (const auto alerta = TConfigAlertaFiscalController::getInstancia().VerificarAlertas(TrimText(CodEmpresa.text), &connection_))
+        Notify(DialogKind::Warning, alerta->texto);
     auto& parametros = TParametrosBO::getInstancia(&connection_);
     SetAnalyticsSettings({parametros.GetParameter("ZELHUBAPIDATAANALYTICS_URL").CampoString,
                           parametros.GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString});

@@ -6,6 +6,8 @@
 #include "db/Query.h"
 #include "log/LogArquivo.h"
 #include "mail/CompactarXML.h"
+#include "mail/UEmailSender.h"
+#include "platform/Today.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "util/TFuncoes.h"
@@ -82,12 +84,7 @@ TEnvioEmailController& TEnvioEmailController::get(db::Connection& conexao, const
 }
 
 sys_days TEnvioEmailController::Hoje() const {
-    if (hoje_) return *hoje_;
-    const std::time_t agora = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&agora, &local);
-    return sys_days(year(local.tm_year + 1900) / month(static_cast<unsigned>(local.tm_mon + 1)) /
-                    day(static_cast<unsigned>(local.tm_mday)));
+    return hoje_ ? *hoje_ : sys_days(platform::Today());
 }
 
 void TEnvioEmailController::Log(std::string_view nivel, const std::string& texto) {
@@ -356,14 +353,21 @@ bool TEnvioEmailController::EnviarTipo(const std::string& tipo) {
 }
 
 TEnvioEmailController::Envio TEnvioEmailController::EnvioPadrao() {
-    return [](db::Connection&, const std::string&, const std::string&, bool, const std::vector<std::string>&,
-              const std::string&) -> bool { throw std::runtime_error("Nenhum meio de envio de e-mail disponível."); };
+    return [](db::Connection& conexao, const std::string& destinatario, const std::string& assunto, bool contaPadrao,
+              const std::vector<std::string>& anexos, const std::string& corpo) {
+        // The default account uses the system's TLS library: nothing to write beside the program.
+        auto sender = contaPadrao ? std::make_unique<TEmailSender>(conexao, TEmailSender::ContaPadrao{})
+                                  : std::make_unique<TEmailSender>(conexao);
+        sender->SetSubject(assunto);
+        sender->SetBody(corpo);
+        sender->AddAttachments(&anexos);
+        return sender->Send(destinatario, contaPadrao);
+    };
 }
 
 bool TEnvioEmailController::EnviarEmail(const std::string& destinatario, const std::string& assunto,
                                         bool contaPadrao, const std::vector<std::string>& anexos,
                                         const std::string& corpo) {
-    if (!envio_) throw std::runtime_error("Nenhum meio de envio de e-mail disponível.");
     const bool ok = envio_(conexao_, destinatario, assunto, contaPadrao, anexos, corpo);
     if (ok) Log("INFO", "E-mail enviado com sucesso.");
     return ok;

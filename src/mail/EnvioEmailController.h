@@ -38,7 +38,7 @@ public:
     bool EnviarEmail(const std::string& destinatario, const std::string& assunto, bool contaPadrao,
                      const std::vector<std::string>& anexos, const std::string& corpo);
 
-    // "Today" of the run; the workstation's date unless set.
+    // "Today" of the run; the clock of platform/Today.h unless set.
     void SetHoje(std::chrono::sys_days hoje) { hoje_ = hoje; }
     void SetOuvinte(Ouvinte ouvinte) { ouvinte_ = std::move(ouvinte); }
     // Replaces the sender (tests, and the sender of the suite's program).

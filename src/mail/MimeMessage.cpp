@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -30,8 +31,9 @@ struct Charset {
     const char* name;
 };
 
-Charset ToMailCharset(std::string_view utf8, const std::string& what) {
+Charset ToMailCharset(std::string_view utf8, const std::string& what, TextCharset choice = TextCharset::Smallest) {
     RequireUtf8(utf8, what);
+    if (choice == TextCharset::Utf8) return {std::string(utf8), "utf-8"};
     if (auto latin1 = platform::Utf8ToCharset(utf8, "ISO-8859-1")) return {std::move(*latin1), "ISO-8859-1"};
     return {std::string(utf8), "UTF-8"};
 }
@@ -136,11 +138,12 @@ std::string MailboxText(const Mailbox& m, std::size_t used) {
     return QuotedPhrase(m.name, used) + " <" + m.address + ">";
 }
 
-std::string Base64Lines(std::string_view data) {
+// 57 bytes make one base64 line of 76 characters.
+constexpr std::size_t kBase64LineBytes = 57;
+
+// Appends the base64 of `data` (at most one line's bytes) to `out`.
+void AppendBase64(std::string_view data, std::string& out) {
     static constexpr char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve(data.size() * 4 / 3 + data.size() / 38 + 8);
-    std::size_t col = 0;
     for (std::size_t i = 0; i < data.size(); i += 3) {
         const std::size_t n = std::min<std::size_t>(3, data.size() - i);
         std::uint32_t v = 0;
@@ -150,14 +153,15 @@ std::string Base64Lines(std::string_view data) {
         out += kTable[(v >> 12) & 63];
         out += n > 1 ? kTable[(v >> 6) & 63] : '=';
         out += n > 2 ? kTable[v & 63] : '=';
-        col += 4;
-        if (col >= 76) {
-            out += "\r\n";
-            col = 0;
-        }
     }
-    if (col) out += "\r\n";
-    return out;
+}
+
+// An attachment must be readable when the message is built: a missing file fails before
+// any connection.
+void CheckReadable(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open() || std::filesystem::is_directory(file))
+        throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + file.string() + ".");
 }
 
 bool IsToken(std::string_view s) {
@@ -321,16 +325,12 @@ MimeMessage::MimeMessage(const SmtpMessage& m) {
     if (type.rfind("text/", 0) != 0 || !IsMediaType(type))
         throw SmtpError(Kind::Input, "Tipo de conteúdo do e-mail inválido: \"" + OneLine(m.contentType) + "\".");
 
-    const Charset body = ToMailCharset(NormalizeLineEnds(m.body), "o corpo do e-mail");
+    const Charset body = ToMailCharset(NormalizeLineEnds(m.body), "o corpo do e-mail", m.charset);
     textBytes_ = body.bytes;
     textType_ = type + "; charset=" + body.name;
 
     for (const auto& a : m.attachments) {
-        std::ifstream in(a.file, std::ios::binary);
-        std::ostringstream data;
-        if (in.is_open()) data << in.rdbuf();
-        if (!in.is_open() || in.bad() || std::filesystem::is_directory(a.file))
-            throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + a.file.string() + ".");
+        CheckReadable(a.file);
         const std::string name = a.name.empty() ? a.file.filename().string() : a.name;
         RequireUtf8(name, "o nome do anexo");
         const std::string ctype = a.contentType.empty() ? GuessContentType(name) : ToLower(a.contentType);
@@ -340,7 +340,7 @@ MimeMessage::MimeMessage(const SmtpMessage& m) {
         p.headers = "Content-Type: " + ctype + "; " + FileNameParam("name", name) + "\r\n" +
                     "Content-Disposition: attachment; " + FileNameParam("filename", name) + "\r\n" +
                     "Content-Transfer-Encoding: base64\r\n";
-        p.base64 = Base64Lines(data.view());
+        p.file = a.file;
         attachments_.push_back(std::move(p));
     }
     do boundary_ = "=_Quorvel_" + RandomHex(24);
@@ -377,15 +377,79 @@ std::string MimeMessage::TextPart(bool serverTakes8Bit) const {
 }
 
 std::string MimeMessage::Compose(bool serverTakes8Bit) const {
-    if (attachments_.empty()) return headers_ + TextPart(serverTakes8Bit);
-    std::string out = headers_ + "Content-Type: multipart/mixed; boundary=\"" + boundary_ + "\"\r\n\r\n";
-    out += "This is a multi-part message in MIME format.\r\n";
-    out += "\r\n--" + boundary_ + "\r\n" + TextPart(serverTakes8Bit);
-    for (const auto& p : attachments_) out += "\r\n--" + boundary_ + "\r\n" + p.headers + "\r\n" + p.base64;
-    // The base64 ends with CR LF, which belongs to the delimiter that follows.
-    if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0) out.resize(out.size() - 2);
-    out += "\r\n--" + boundary_ + "--\r\n";
+    MimeStream stream(*this, serverTakes8Bit);
+    std::string out;
+    char buffer[65536];
+    while (const std::size_t n = stream.Read(buffer, sizeof buffer)) out.append(buffer, n);
     return out;
+}
+
+MimeStream::MimeStream(const MimeMessage& m, bool serverTakes8Bit) {
+    if (m.attachments_.empty()) {
+        segments_.push_back({m.headers_ + m.TextPart(serverTakes8Bit), {}});
+        return;
+    }
+    std::string head = m.headers_ + "Content-Type: multipart/mixed; boundary=\"" + m.boundary_ + "\"\r\n\r\n";
+    head += "This is a multi-part message in MIME format.\r\n";
+    head += "\r\n--" + m.boundary_ + "\r\n" + m.TextPart(serverTakes8Bit);
+    for (const auto& p : m.attachments_) {
+        segments_.push_back({std::move(head) + "\r\n--" + m.boundary_ + "\r\n" + p.headers + "\r\n", {}});
+        head.clear();
+        segments_.push_back({{}, p.file});  // the CR LF after its last line belongs to the delimiter
+    }
+    segments_.push_back({"\r\n--" + m.boundary_ + "--\r\n", {}});
+}
+
+bool MimeStream::Refill() {
+    pending_.clear();
+    pendingAt_ = 0;
+    while (index_ < segments_.size()) {
+        Segment& seg = segments_[index_];
+        if (seg.file.empty()) {
+            pending_ = std::move(seg.text);
+            ++index_;
+            if (!pending_.empty()) return true;
+            continue;
+        }
+        if (!fileOpen_) {
+            file_ = std::ifstream(seg.file, std::ios::binary);
+            if (!file_.is_open())
+                throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + seg.file.string() + ".");
+            fileOpen_ = true;
+            firstLine_ = true;
+        }
+        constexpr std::size_t kLines = 1024;
+        char raw[kBase64LineBytes * kLines];
+        file_.read(raw, sizeof raw);
+        const auto got = static_cast<std::size_t>(file_.gcount());
+        if (file_.bad())
+            throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + seg.file.string() + ".");
+        pending_.reserve(got / kBase64LineBytes * 78 + 80);
+        for (std::size_t i = 0; i < got; i += kBase64LineBytes) {
+            if (!firstLine_) pending_ += "\r\n";
+            firstLine_ = false;
+            AppendBase64(std::string_view(raw + i, std::min(kBase64LineBytes, got - i)), pending_);
+        }
+        if (got < sizeof raw) {  // end of the file
+            file_.close();
+            fileOpen_ = false;
+            ++index_;
+        }
+        if (!pending_.empty()) return true;
+    }
+    return false;
+}
+
+std::size_t MimeStream::Read(char* buffer, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size) {
+        if (pendingAt_ >= pending_.size() && !Refill()) break;
+        const std::size_t take = std::min(size - n, pending_.size() - pendingAt_);
+        std::memcpy(buffer + n, pending_.data() + pendingAt_, take);
+        pendingAt_ += take;
+        n += take;
+    }
+    return n;
 }
 
 }  // namespace mail

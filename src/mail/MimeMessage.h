@@ -2,6 +2,7 @@
 // An SmtpMessage turned into the bytes of an Internet message (RFC 5322 with MIME).
 #include "mail/SmtpClient.h"
 
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,16 +19,17 @@ public:
     explicit MimeMessage(const SmtpMessage& message);
 
     // The whole message, CR LF lines, ending with CR LF. serverTakes8Bit: the server
-    // announced 8BITMIME.
+    // announced 8BITMIME. Holds every attachment in memory: the sender streams instead.
     std::string Compose(bool serverTakes8Bit) const;
 
     const std::string& EnvelopeSender() const { return sender_; }
     const std::vector<std::string>& EnvelopeRecipients() const { return recipients_; }
 
 private:
+    friend class MimeStream;
     struct Part {
         std::string headers;  // Content-Type and Content-Disposition lines, CR LF ended
-        std::string base64;   // encoded content
+        std::filesystem::path file;  // encoded while it is read
     };
     std::string TextPart(bool serverTakes8Bit) const;
 
@@ -38,6 +40,31 @@ private:
     std::string textType_;     // "text/plain; charset=ISO-8859-1"
     std::vector<Part> attachments_;
     std::string boundary_;
+};
+
+// The message's bytes in pieces, as Compose gives them at once: the attachments are read from
+// their files and encoded as the bytes are asked for, so memory stays small for any size.
+class MimeStream {
+public:
+    MimeStream(const MimeMessage& message, bool serverTakes8Bit);
+    // Up to `size` bytes; 0 at the end. Throws SmtpError(Kind::Input) when a file can no
+    // longer be read.
+    std::size_t Read(char* buffer, std::size_t size);
+
+private:
+    struct Segment {
+        std::string text;            // literal bytes, or
+        std::filesystem::path file;  // an attachment, base64 lines joined by CR LF
+    };
+    bool Refill();
+
+    std::vector<Segment> segments_;
+    std::size_t index_ = 0;
+    std::string pending_;  // bytes ready to hand out
+    std::size_t pendingAt_ = 0;
+    std::ifstream file_;
+    bool fileOpen_ = false;
+    bool firstLine_ = true;
 };
 
 // Building blocks (also used by the tests).

@@ -41,14 +41,11 @@ struct Session {
     bool replyComplete = true;
     bool authenticated = false;
     bool quitting = false;               // the QUIT of the end keeps what came before
-    std::string payload;
-    std::size_t sent = 0;
-    bool composed = false;
+    std::optional<MimeStream> payload;   // read piece by piece: attachments stay on disk
     std::optional<SmtpError> abort;      // why a callback stopped the transfer
 
     void Compose() {
-        if (!composed) payload = mime.Compose(capabilities.count("8BITMIME") > 0);
-        composed = true;
+        if (!payload) payload.emplace(mime, capabilities.count("8BITMIME") > 0);
     }
     std::string Reply() const {
         std::string out;
@@ -121,11 +118,13 @@ int OnSessionReady(void* user, char*, char*, int, int) {
 
 size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
     auto& s = *static_cast<Session*>(user);
-    s.Compose();
-    const std::size_t n = std::min(size * count, s.payload.size() - s.sent);
-    std::memcpy(buffer, s.payload.data() + s.sent, n);
-    s.sent += n;
-    return n;
+    try {
+        s.Compose();
+        return s.payload->Read(buffer, size * count);
+    } catch (const SmtpError& e) {  // an attachment that went away while it was sent
+        s.abort = e;
+        return CURL_READFUNC_ABORT;
+    }
 }
 
 void CheckHost(const std::string& host) {

@@ -50,6 +50,10 @@ struct Attachment {
     std::string contentType;     // guessed from the extension when empty
 };
 
+// The charset of the text part: the smallest that holds the text (ISO-8859-1, else UTF-8), or
+// always UTF-8.
+enum class TextCharset { Smallest, Utf8 };
+
 struct SmtpMessage {
     std::string fromAddress;
     std::string fromName;
@@ -60,7 +64,10 @@ struct SmtpMessage {
     // every line is short enough, else quoted-printable.
     std::string body;
     std::string contentType = "text/plain";  // "text/plain" or "text/html"
-    std::vector<Attachment> attachments;     // multipart/mixed when not empty
+    TextCharset charset = TextCharset::Smallest;  // Utf8: "charset=utf-8" whatever the text
+    // multipart/mixed when not empty. Each file must be readable when the message is built;
+    // it is read and encoded piece by piece while the message is sent, never held whole.
+    std::vector<Attachment> attachments;
 
     // Adds the addresses of a ";"-separated text; blanks around them and empty entries are
     // ignored.

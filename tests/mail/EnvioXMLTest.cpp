@@ -3,6 +3,7 @@
 #include "mail/EnvioEmailController.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/RecepcaoServer.h"
+#include "tests/support/SmtpServer.h"
 #include "tests/web/RestFixture.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,43 @@ TEST_F(EnvioXML, HomologationEnvironmentAndPunctuatedCnpj) {
     Exec("UPDATE PARANFE SET TIPOAMBIENTE = '2' WHERE CODEMPRESA = '01'");
     ASSERT_TRUE(Executar()) << Linhas();
     EXPECT_EQ(servidor_->Queries().at(0).rfind("cnpj=12345678000195&tipoAmbiente=HOMOLOGACAO&", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The real sender against an SMTP server on loopback.
+TEST_F(EnvioXML, TheArchiveReachesEachRecipientThroughSmtp) {
+    std::string why;
+    auto smtp = testsupport::SmtpServer::Start({}, &why);
+    if (!smtp) GTEST_SKIP() << why;
+    Exec("UPDATE PARACAD SET PORTACOMUNICACAO = " + std::to_string(smtp->Port()));
+    std::ofstream(shop.Folder() / "ConfigMail.ini")
+        << "[Email]\r\nServidor_smtp=127.0.0.1\r\nNomeEmpresa=Loja Centro\r\nDe=loja@exemplo.com.br\r\n"
+           "Usuario=\r\nSenha=\r\nSSL=N\r\n";
+    TEnvioEmailController c(Shared(), "MESTRE", "01");
+    c.SetHoje(Dia(2026, 2, 10));
+    ASSERT_TRUE(c.Executar());
+    const auto got = smtp->Messages();
+    ASSERT_EQ(got.size(), 2u) << smtp->Log();
+    const auto zip = LerZip(shop.Folder() / "XMLS_NF_E_12345678000195_01012026_31012026.zip");
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& m = got[i];
+        EXPECT_EQ(m.rcptTos, std::vector<std::string>{i == 0 ? "contador@exemplo.com.br" : "fiscal@exemplo.com.br"});
+        EXPECT_EQ(m.subject, "Notas Fiscais Eletrônicas");
+        EXPECT_EQ(m.fromAddress, "loja@exemplo.com.br");
+        ASSERT_EQ(m.parts.size(), 2u);
+        EXPECT_EQ(m.parts[0].contentType, "text/html");
+        EXPECT_NE(m.parts[0].text.find("Segue anexo as notas fiscais eletrônicas emitidas pela empresa Comércio "
+                                       "Exemplo Ltda, CNPJ 12.345.678/0001-95, no período de 01/01/2026 a 31/01/2026."),
+                  std::string::npos);
+        EXPECT_EQ(m.parts[1].filename, "XMLS_NF_E_12345678000195_01012026_31012026.zip");
+        std::ifstream in(shop.Folder() / m.parts[1].filename, std::ios::binary);
+        EXPECT_EQ(m.parts[1].data, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    EXPECT_EQ(zip.size(), 24u);
+    EXPECT_EQ(zip.at("CANC_55_2_1.xml"), "<evento>cancelada ç</evento>");
 }
 
 }  // namespace
