@@ -12,6 +12,8 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "mail/EnvioEmailController.h"
+#include "web/REST.h"
+#include "web/RecepcaoNFService.h"
 #include "platform/ProgramFolder.h"
 #include "tests/support/RecepcaoServer.h"
 #include "tests/support/SmtpServer.h"
@@ -75,7 +77,7 @@ double Ms(Clock::time_point a, Clock::time_point b) {
 double Timed(const std::string& command) {
     const auto t0 = Clock::now();
     if (std::system(command.c_str()) != 0) {
-        std::cerr << "falhou: " << command << "\n";
+        std::cerr << "falhou (" << std::system(nullptr) << "): " << command << "\n";
         std::exit(1);
     }
     return Ms(t0, Clock::now());
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
     CaminhoIni::Save(shop.File().string(), "SYSDBA", "");
     auto recepcao = testsupport::RecepcaoServer::Start("NF_E:" + std::to_string(count) + ":" + std::to_string(bytes), true);
     std::string why;
+    ::setenv("QUORVEL_SMTP_SIZE_LIMIT", "1000000000", 1);
     testsupport::SmtpServer::Options smtpOptions;
     auto smtp = testsupport::SmtpServer::Start(smtpOptions, &why);
     if (!smtp) {
@@ -121,6 +124,24 @@ int main(int argc, char** argv) {
     Exec(conexao, "UPDATE CADUSUA SET DISPARAENVIOXML = 1 WHERE USUARIO = 'MESTRE'");
     Exec(conexao, "UPDATE PARACAD SET PORTACOMUNICACAO = " + std::to_string(smtp->Port()));
 
+    if (std::getenv("XMLMAIL_PROBE")) {
+        const auto t0 = Clock::now();
+        double rest = 0;
+        for (int p = 0; p < (count + 9) / 10; ++p) {
+            const auto a = Clock::now();
+            TRESTBuilder b;
+            b.SetMethod(1).SetBaseURL(recepcao->Url()).SetRoute("/v1/nota").SetQuery("tipoNFe=NF_E&size=10&page=" + std::to_string(p));
+            auto e = b.Build();
+            e->Execute();
+            const std::string body = e->Body();
+            rest += Ms(a, Clock::now());
+        }
+        std::printf("probe_rest_only_ms\t%.0f\n", rest);
+        const auto t1 = Clock::now();
+        for (int p = 0; p < (count + 9) / 10; ++p)
+            TRecepcaoNFService::getInstancia().ConsultarNotas("1", "P", p, "", "", "", "", "", "", "NF_E");
+        std::printf("probe_total_ms\t%.0f\t%.0f\n", Ms(t0, t1), Ms(t1, Clock::now()));
+    }
     Memoria memoria;
     std::map<std::string, Clock::time_point> marcas;
     std::map<std::string, long> picos;
@@ -153,7 +174,8 @@ int main(int argc, char** argv) {
         return ok;
     });
     if (!controller.Executar()) {
-        std::cerr << "o envio falhou; veja o log em " << dir << "/log\n";
+        std::cerr << "o envio falhou:\n";
+        std::system(("cat " + (dir / "log").string() + "/*.txt >&2").c_str());
         return 1;
     }
     const auto archive = dir / "XMLS_NF_E_12345678000195_01012026_31012026.zip";
@@ -183,16 +205,16 @@ int main(int argc, char** argv) {
           "' '" + (floor / "pages").string() + "' '" + (floor / "xml").string() + "'");
     const double zip = Timed("cd '" + (floor / "xml").string() + "' && ls | zip -q -j ../floor.zip -@");
     // The archive as one prebuilt message, sent once per recipient.
-    Timed("/usr/bin/python3 -c 'import sys\nfrom email.message import EmailMessage\n"
+    Timed("/usr/bin/python3 -c 'import sys,email.policy\nfrom email.message import EmailMessage\n"
           "m=EmailMessage()\nm[\"Subject\"]=\"Notas Fiscais Eletrônicas\"\nm[\"From\"]=\"loja@exemplo.com.br\"\n"
           "m[\"To\"]=\"contador@exemplo.com.br\"\nm.set_content(\"corpo\")\n"
           "m.add_attachment(open(sys.argv[1],\"rb\").read(),maintype=\"application\",subtype=\"zip\",filename=\"x.zip\")\n"
-          "open(sys.argv[2],\"wb\").write(m.as_bytes())' '" +
+          "open(sys.argv[2],\"wb\").write(m.as_bytes(policy=email.policy.SMTP))' '" +
           archive.string() + "' '" + (floor / "msg.eml").string() + "'");
     const std::string smtpUrl = "smtp://127.0.0.1:" + std::to_string(smtp->Port());
     double curlMail = 0;
     for (const char* rcpt : {"contador@exemplo.com.br", "fiscal@exemplo.com.br"})
-        curlMail += Timed("curl -s --url " + smtpUrl + " --mail-from loja@exemplo.com.br --mail-rcpt " + rcpt +
+        curlMail += Timed("curl -sS --url " + smtpUrl + " --mail-from loja@exemplo.com.br --mail-rcpt " + rcpt +
                           " -T '" + (floor / "msg.eml").string() + "'");
 
     const double download = Ms(marcas["download0"], marcas["download1"]);

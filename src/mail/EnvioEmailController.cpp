@@ -18,6 +18,8 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -29,6 +31,7 @@ std::atomic<int> TEnvioEmailController::ocupado_{0};
 namespace {
 
 constexpr const char* kClasse = "TEnvioEmailController";
+constexpr int kPaginasSimultaneas = 4;
 
 // Names the service reports become file names: nothing that could leave the folder.
 bool NomeSimples(const std::string& s) {
@@ -280,28 +283,54 @@ bool TEnvioEmailController::RegistrarEnvio() {
 
 bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) {
     semNotas = false;
+    const auto consultar = [&](int pagina) {
+        return TRecepcaoNFService::getInstancia().ConsultarNotas(cnpj_, ambiente_, pagina, "99", "01", "99999999",
+                                                                "00000001", config_.DataFinal, config_.DataInicial, tipo);
+    };
+    // Each page's files are written as the page arrives: memory holds a page per worker.
+    const auto gravar = [&](const TJSONColNota& col, int pagina) {
+        if (col.Notas().empty()) throw std::runtime_error("a página " + std::to_string(pagina) + " não trouxe notas.");
+        for (const auto& n : col.Notas()) {
+            if (!NomeSimples(n->tipoNFe) || !NomeSimples(n->numNF) || !NomeSimples(n->serie))
+                throw std::runtime_error("nome de arquivo inválido na nota \"" + n->numNF + "\".");
+            GravarArquivo(pasta_ / (n->tipoNFe + "_AUT_" + n->numNF + "_" + n->serie + ".xml"), n->xml);
+            if (!n->xmlCancelamento.empty())
+                GravarArquivo(pasta_ / ("CANC_" + n->tipoNFe + "_" + n->numNF + "_" + n->serie + ".xml"),
+                              n->xmlCancelamento);
+        }
+    };
     try {
-        int pagina = 0, paginas = 0;
-        do {
-            const auto col = TRecepcaoNFService::getInstancia().ConsultarNotas(
-                cnpj_, ambiente_, pagina, "99", "01", "99999999", "00000001", config_.DataFinal, config_.DataInicial,
-                tipo);
-            if (pagina == 0 && col->totalElements == 0 && col->Notas().empty()) {
-                semNotas = true;
-                return true;
+        const auto primeira = consultar(0);
+        if (primeira->totalElements == 0 && primeira->Notas().empty()) {
+            semNotas = true;
+            return true;
+        }
+        gravar(*primeira, 0);
+        // The other pages the first one announced, a few requests in flight: the service's
+        // answer time, not this program, sets the pace.
+        const int paginas = primeira->totalPages;
+        std::atomic<int> proxima{1};
+        std::atomic<bool> parar{false};
+        std::mutex guarda;
+        std::string erro;
+        const auto trabalhar = [&] {
+            while (!parar) {
+                const int pagina = proxima++;
+                if (pagina >= paginas) return;
+                try {
+                    gravar(*consultar(pagina), pagina);
+                } catch (const std::exception& e) {
+                    const std::lock_guard lock(guarda);
+                    if (!parar) erro = e.what();
+                    parar = true;
+                }
             }
-            if (col->Notas().empty())
-                throw std::runtime_error("a página " + std::to_string(pagina) + " não trouxe notas.");
-            for (const auto& n : col->Notas()) {
-                if (!NomeSimples(n->tipoNFe) || !NomeSimples(n->numNF) || !NomeSimples(n->serie))
-                    throw std::runtime_error("nome de arquivo inválido na nota \"" + n->numNF + "\".");
-                const std::string nome = n->tipoNFe + "_" + n->numNF + "_" + n->serie + ".xml";
-                GravarArquivo(pasta_ / (n->tipoNFe + "_AUT_" + n->numNF + "_" + n->serie + ".xml"), n->xml);
-                if (!n->xmlCancelamento.empty()) GravarArquivo(pasta_ / ("CANC_" + nome), n->xmlCancelamento);
-            }
-            paginas = col->totalPages;
-            ++pagina;
-        } while (pagina < paginas);
+        };
+        std::vector<std::thread> outros;
+        for (int i = 1; i < std::min(kPaginasSimultaneas, paginas - 1); ++i) outros.emplace_back(trabalhar);
+        trabalhar();
+        for (auto& t : outros) t.join();
+        if (!erro.empty()) throw std::runtime_error(erro);
         return true;
     } catch (const std::exception& e) {
         Log("ERRO", "Falha ao realizar download da(s) " + tipo + "(s). Motivo: " + e.what());

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class TJSONParserBase {
@@ -13,6 +14,9 @@ public:
     explicit TJSONParserBase(const char* text) : TJSONParserBase(std::string(text)) {}
     // Reads an already parsed value (no second parse).
     explicit TJSONParserBase(nlohmann::json value);
+    // Reads a part of a value another reader owns, sharing it (no copy).
+    TJSONParserBase(std::shared_ptr<const nlohmann::json> dono, const nlohmann::json& parte)
+        : dono_(std::move(dono)), valor_(&parte), valido_(!parte.is_null()) {}
 
     // The whole value written back as JSON text.
     std::string Texto() const;
@@ -31,9 +35,11 @@ public:
     // The member itself; null when there is none.
     const nlohmann::json& Campo(const std::string& nome) const;
     bool Valido() const { return valido_; }
-    bool EhLista() const { return valor_.is_array(); }
+    bool EhLista() const { return valor_->is_array(); }
+    const std::shared_ptr<const nlohmann::json>& Dono() const { return dono_; }
 
 private:
-    nlohmann::json valor_;
+    std::shared_ptr<const nlohmann::json> dono_;
+    const nlohmann::json* valor_;
     bool valido_ = false;
 };

@@ -368,3 +368,54 @@ TEST_F(EnvioXML, TheArchiveReachesEachRecipientThroughSmtp) {
 }
 
 }  // namespace
+
+#include "tests/support/FirebirdServer.h"
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+namespace {
+
+// Two workstations logging in together on a server database: the flag lets one run through.
+TEST_F(EnvioXML, TwoRunsTogetherOnAServerMailOnce) {
+    std::string why;
+    auto server = testsupport::FirebirdServer::Start(&why);
+    if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
+    TConexao::getInstancia().ResetForTests();  // the embedded engine would keep the file to itself
+    db::ConnectionSettings s;
+    s.database = server->Path(shop.File().string());
+    s.user = "SYSDBA";
+    s.password = server->SysdbaPassword();
+
+    std::atomic<int> enviadas{0}, verdadeiros{0};
+    std::barrier juntos(2);
+    const auto estacao = [&] {
+        db::Connection conexao;
+        conexao.Open(s);
+        TEnvioEmailController c(conexao, "MESTRE", "01");
+        c.SetHoje(Dia(2026, 2, 10));
+        c.SetEnvio([&](db::Connection&, const std::string&, const std::string&, bool, const std::vector<std::string>&,
+                       const std::string&) {
+            ++enviadas;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the other one arrives meanwhile
+            return true;
+        });
+        juntos.arrive_and_wait();
+        if (c.Executar()) ++verdadeiros;
+    };
+    std::thread a(estacao), b(estacao);
+    a.join();
+    b.join();
+    EXPECT_EQ(enviadas.load(), 2);  // one run, two recipients
+    EXPECT_EQ(verdadeiros.load(), 1);
+    db::Connection conexao;
+    conexao.Open(s);
+    db::Query q(conexao);
+    q.SetSql("SELECT ENVXML_EMPROCESSAMENTO, ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'");
+    q.Open();
+    EXPECT_EQ(q.FieldAt(0).AsString(), "N");
+    EXPECT_EQ(q.FieldAt(1).AsDateTime()->ToString(), "10/02/2026");
+}
+
+}  // namespace

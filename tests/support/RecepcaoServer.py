@@ -98,6 +98,13 @@ def page_body(kind, page, size):
     return body
 
 
+if args.gerar:
+    # Every page rendered before the port is announced: each client is timed on the same answers.
+    kind = args.gerar.split(":")[0]
+    for p in range(math.ceil(len(state["notas"][kind]) / 10)):
+        page_body(kind, p, 10)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
