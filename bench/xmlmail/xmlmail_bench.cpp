@@ -6,7 +6,9 @@
 //   bench-xmlmail --rest-library PATH [--count N] [--bytes B]
 //
 // Output, one "name<TAB>value" line each: times in ms, memory growth in KB (peak resident
-// size during the step minus the size when it began), the archive's size in KB.
+// size during the step minus the size when it began), the archive's size in KB. With
+// XMLMAIL_PROBE=1 it first times the pages through the REST layer alone and through
+// ConsultarNotas alone, one after the other (probe_*).
 #include "data/CaminhoIni.h"
 #include "data/UConexao.h"
 #include "db/Connection.h"
