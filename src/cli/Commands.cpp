@@ -14,6 +14,7 @@ void RegisterVersionCommands(std::vector<Command>& into);
 void RegisterFileCommands(std::vector<Command>& into);
 void RegisterAnalyticsCommands(std::vector<Command>& into);
 void RegisterLoginCommands(std::vector<Command>& into);
+void RegisterSenderAlertCommands(std::vector<Command>& into);
 void RegisterReceptionCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
@@ -32,6 +33,7 @@ std::vector<Command>& Commands() {
         RegisterFileCommands(all);
         RegisterAnalyticsCommands(all);
         RegisterLoginCommands(all);
+        RegisterSenderAlertCommands(all);
         RegisterReceptionCommands(all);
         return all;
     }();

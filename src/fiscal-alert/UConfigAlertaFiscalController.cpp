@@ -3,7 +3,9 @@
 #include "data/Globals.h"
 #include "data/UConexao.h"
 #include "data/funcoes.h"
-#include "fiscal-alert/UAlertaFiscalDAO.h"
+#include "fiscal-alert/UConfiguraalertafiscalDAO.h"
+#include "fiscal-alert/ULogalertafiscalDAO.h"
+#include "fiscal-alert/UUsuarioalertafiscalDAO.h"
 #include "fiscal-alert/uDateUtil.h"
 #include "platform/Today.h"
 

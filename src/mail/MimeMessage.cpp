@@ -141,19 +141,27 @@ std::string MailboxText(const Mailbox& m, std::size_t used) {
 // 57 bytes make one base64 line of 76 characters.
 constexpr std::size_t kBase64LineBytes = 57;
 
-// Appends the base64 of `data` (at most one line's bytes) to `out`.
-void AppendBase64(std::string_view data, std::string& out) {
+// Writes the base64 of `data` at `out` (4 characters for every 3 bytes, "=" padded); returns
+// the end of what it wrote.
+char* Base64Into(std::string_view data, char* out) {
     static constexpr char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < data.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, data.size() - i);
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            v = (v << 8) | (k < n ? static_cast<unsigned char>(data[i + k]) : 0u);
-        out += kTable[(v >> 18) & 63];
-        out += kTable[(v >> 12) & 63];
-        out += n > 1 ? kTable[(v >> 6) & 63] : '=';
-        out += n > 2 ? kTable[v & 63] : '=';
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+    std::size_t n = data.size();
+    for (; n >= 3; n -= 3, p += 3) {
+        const std::uint32_t v = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        *out++ = kTable[(v >> 18) & 63];
+        *out++ = kTable[(v >> 12) & 63];
+        *out++ = kTable[(v >> 6) & 63];
+        *out++ = kTable[v & 63];
     }
+    if (n > 0) {
+        const std::uint32_t v = (std::uint32_t{p[0]} << 16) | (n > 1 ? std::uint32_t{p[1]} << 8 : 0u);
+        *out++ = kTable[(v >> 18) & 63];
+        *out++ = kTable[(v >> 12) & 63];
+        *out++ = n > 1 ? kTable[(v >> 6) & 63] : '=';
+        *out++ = '=';
+    }
+    return out;
 }
 
 // An attachment must be readable when the message is built: a missing file fails before
@@ -424,12 +432,15 @@ bool MimeStream::Refill() {
         const auto got = static_cast<std::size_t>(file_.gcount());
         if (file_.bad())
             throw SmtpError(Kind::Input, "Não foi possível ler o anexo " + seg.file.string() + ".");
-        pending_.reserve(got / kBase64LineBytes * 78 + 80);
+        // Lines of 76 characters, joined by CR LF: at most 78 bytes a line.
+        pending_.resize((got / kBase64LineBytes + 1) * 78);
+        char* out = pending_.data();
         for (std::size_t i = 0; i < got; i += kBase64LineBytes) {
-            if (!firstLine_) pending_ += "\r\n";
+            if (!firstLine_) *out++ = '\r', *out++ = '\n';
             firstLine_ = false;
-            AppendBase64(std::string_view(raw + i, std::min(kBase64LineBytes, got - i)), pending_);
+            out = Base64Into(std::string_view(raw + i, std::min(kBase64LineBytes, got - i)), out);
         }
+        pending_.resize(static_cast<std::size_t>(out - pending_.data()));
         if (got < sizeof raw) {  // end of the file
             file_.close();
             fileOpen_ = false;

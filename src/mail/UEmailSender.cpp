@@ -102,11 +102,16 @@ void TEmailSender::LogError(const std::string& line) {
 }
 
 int TEmailSender::ReadPort(db::Connection& connection) {
-    db::Query q(connection);
-    q.SetSql(" Select PortaComunicacao from ParaCad ");
-    q.Open();
-    if (q.Eof() || q.FieldByName("PortaComunicacao").IsNull()) return 0;
-    return static_cast<int>(q.FieldByName("PortaComunicacao").AsInteger());
+    try {
+        db::Query q(connection);
+        q.SetSql(" Select PortaComunicacao from ParaCad ");
+        q.Open();
+        if (q.Eof() || q.FieldByName("PortaComunicacao").IsNull()) return 0;
+        return static_cast<int>(q.FieldByName("PortaComunicacao").AsInteger());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Não foi possível ler a porta SMTP (PARACAD.PORTACOMUNICACAO). Motivo: ") +
+                                 e.what());
+    }
 }
 
 void TEmailSender::ConfigureSMTP() {

@@ -193,6 +193,30 @@ TEST_F(EmailSender, DefaultAccountSendsPlainTextOverTlsFromTheFirstByte) {
               mail::SmtpSecurity::ImplicitTls);
 }
 
+// Port 465 speaks TLS from the first byte; any other port with SSL on requires STARTTLS.
+TEST_F(EmailSender, TheSecurityFollowsTheSslKeyAndThePort) {
+    struct Case {
+        const char* ssl;
+        int port;
+        mail::SmtpSecurity security;
+    } cases[] = {{"S", 465, mail::SmtpSecurity::ImplicitTls},
+                 {"S", 587, mail::SmtpSecurity::StartTls},
+                 {"N", 465, mail::SmtpSecurity::None},
+                 {"s", 587, mail::SmtpSecurity::None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ssl) + " " + std::to_string(c.port));
+        mailtest::SetPort(connection_, c.port);
+        WriteFile(Folder() / "ConfigMail.ini", std::string("[Email]\r\nSSL=") + c.ssl + "\r\nAUTENTICASERVIDORHH=N\r\n");
+        const TEmailSender s(connection_);
+        EXPECT_EQ(s.Account().port, c.port);
+        EXPECT_EQ(s.Account().security, c.security);
+        EXPECT_EQ(s.Account().host, "smtp.servidor.com.br");  // the key's default
+    }
+    connection_.ExecuteUnparsed("ALTER TABLE PARACAD DROP PORTACOMUNICACAO");
+    const std::string m = testsupport::MessageOf([&] { TEmailSender s(connection_); });
+    EXPECT_EQ(m.rfind("Não foi possível ler a porta SMTP (PARACAD.PORTACOMUNICACAO). Motivo: ", 0), 0u) << m;
+}
+
 TEST_F(EmailSender, EncodedCredentialsAndAMissingAttachment) {
     SmtpServer::Options o;
     o.user = "abc", o.password = "xyz";

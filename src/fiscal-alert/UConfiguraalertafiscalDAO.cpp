@@ -1,4 +1,4 @@
-#include "fiscal-alert/UAlertaFiscalDAO.h"
+#include "fiscal-alert/UConfiguraalertafiscalDAO.h"
 
 #include "data/funcoes.h"
 #include "db/Query.h"
@@ -44,47 +44,5 @@ std::unique_ptr<TConfiguraalertafiscal> TConfiguraalertafiscalDAO::Get(const std
     r->USUARIOEMAIL = Str(q, "USUARIOEMAIL");
     r->SENHAEMAIL = Str(q, "SENHAEMAIL");
     r->CRIPTOGRAFIASSL = Int(q, "CRIPTOGRAFIASSL");
-    return r;
-}
-
-std::unique_ptr<TColUsuarioalertafiscal> TUsuarioalertafiscalDAO::Get(const std::string& condicao) {
-    if (!AlertaFiscalTabelaExiste(connection_, "USUARIOALERTAFISCAL")) return nullptr;
-    std::string sql = "SELECT ID, ID_CONFIGURAALERTAFISCAL, USUARIO\r\n  FROM USUARIOALERTAFISCAL";
-    if (!condicao.empty()) {
-        sql += "\r\n";
-        if (UpperText(condicao).find("WHERE") == std::string::npos) sql += "WHERE";
-        sql += condicao;
-    }
-    db::Query q(connection_);
-    q.SetSql(sql);
-    q.Open();
-    if (q.Eof()) return nullptr;
-    auto list = std::make_unique<TColUsuarioalertafiscal>();
-    for (; !q.Eof(); q.Next()) {
-        auto u = std::make_unique<TUsuarioalertafiscal>();
-        u->ID = Int(q, "ID");
-        u->ID_CONFIGURAALERTAFISCAL = Int(q, "ID_CONFIGURAALERTAFISCAL");
-        u->USUARIO = Str(q, "USUARIO");
-        list->push_back(std::move(u));
-    }
-    return list;
-}
-
-std::unique_ptr<TLogalertafiscal> TLogalertafiscalDAO::Get(const std::string& condicao) {
-    if (!AlertaFiscalTabelaExiste(connection_, "LOGALERTAFISCAL")) return nullptr;
-    db::Query q(connection_);
-    q.SetSql("SELECT ID,\r\n       CODEMPRESA,\r\n       MESANO,\r\n       USUARIO,\r\n       DATAHORA,\r\n"
-             "       ENVIOUEMAIL,\r\n       ALERTASINTEGRA\r\n  FROM LOGALERTAFISCAL\r\n" +
-             condicao);
-    q.Open();
-    if (q.Eof()) return nullptr;
-    auto r = std::make_unique<TLogalertafiscal>();
-    r->ID = Int(q, "ID");
-    r->CODEMPRESA = Str(q, "CODEMPRESA");
-    r->MESANO = Str(q, "MESANO");
-    r->USUARIO = Str(q, "USUARIO");
-    r->DATAHORA = q.FieldByName("DATAHORA").AsDateTime().value_or(db::DateTime{});
-    r->ENVIOUEMAIL = Int(q, "ENVIOUEMAIL");
-    r->ALERTASINTEGRA = Int(q, "ALERTASINTEGRA");
     return r;
 }
