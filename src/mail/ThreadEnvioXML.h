@@ -7,4 +7,6 @@ public:
     // Starts the run and returns at once; the thread frees itself when it ends. Everything
     // it needs is copied before it starts.
     static void Iniciar(const std::string& codEmpresa, const std::string& usuario);
+    // Threads started and not yet ended (their connection closed).
+    static int Ativas();
 };

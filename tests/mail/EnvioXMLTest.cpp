@@ -419,3 +419,24 @@ TEST_F(EnvioXML, TwoRunsTogetherOnAServerMailOnce) {
 }
 
 }  // namespace
+
+#include "mail/ThreadEnvioXML.h"
+#include "platform/Today.h"
+
+namespace {
+
+// The background run works on a connection of its own and records the run when it ends.
+TEST_F(EnvioXML, TheThreadRunsOnItsOwnConnection) {
+    Exec("UPDATE PARANF SET ENVXML_TPNFE = 0, ENVXML_TPNFSE = 1");  // nothing to mail: no SMTP needed
+    platform::SetToday(std::chrono::year_month_day(std::chrono::year(2026), std::chrono::month(2), std::chrono::day(10)));
+    TThreadEnvioXML::Iniciar("01", "MESTRE");
+    for (int i = 0; i < 400 && TThreadEnvioXML::Ativas() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(TThreadEnvioXML::Ativas(), 0);
+    EXPECT_EQ(Scalar("SELECT ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "10/02/2026");
+    EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "N");
+    platform::SetToday(std::nullopt);
+    EXPECT_EQ(servidor_->Queries().size(), 1u);
+}
+
+}  // namespace
