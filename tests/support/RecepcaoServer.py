@@ -27,12 +27,12 @@ state = {"mtime": None, "notas": {}}
 pages = {}
 
 
-def gerar(spec):
+def gerar(modelo):
     """Notes shaped like real ones: items that repeat, and a signature block that does not
     compress (real archives shrink about five times, not a hundred)."""
     import base64
     import random
-    kind, count, size = spec.split(":")
+    kind, count, size = modelo.split(":")
     count, size = int(count), int(size)
     rnd = random.Random(1)
     notas = []
