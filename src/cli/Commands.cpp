@@ -18,6 +18,7 @@ void RegisterNoticeCommands(std::vector<Command>& into);
 void RegisterCashMenuCommands(std::vector<Command>& into);
 void RegisterLeitorCommands(std::vector<Command>& into);
 void RegisterSenderAlertCommands(std::vector<Command>& into);
+void RegisterReceptionCommands(std::vector<Command>& into);
 
 // Every subsystem's commands, registered in the order the help lists them.
 std::vector<Command>& Commands() {
@@ -39,6 +40,7 @@ std::vector<Command>& Commands() {
         RegisterCashMenuCommands(all);
         RegisterLeitorCommands(all);
         RegisterSenderAlertCommands(all);
+        RegisterReceptionCommands(all);
         return all;
     }();
     return commands;

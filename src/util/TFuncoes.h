@@ -38,4 +38,8 @@ public:
     // The tax-number mask on the digits of `texto`: fewer than 12 digits ddd.ddd.ddd-dd,
     // otherwise dd.ddd.ddd/dddd-dd; empty stays empty.
     static std::string MascaraCnpjCpf(const std::string& texto);
+
+    // The text trimmed, accented letters (and the euro sign) replaced by plain ones and a set of
+    // symbols ("&" and ";" among them) dropped. Not for documents that must stay as received.
+    static std::string RemoveAcentos(const std::string& texto);
 };

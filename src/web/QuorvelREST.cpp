@@ -73,7 +73,18 @@ void Perform(TRESTResponseDTO* response, const TRESTRequestDTO& request) {
     const std::string token = WideStringToUtf8(request.token);
     const std::string client = WideStringToUtf8(request.cliente);
 
-    CURL* curl = curl_easy_init();
+    // One handle per thread, reset for each request: its live connections serve the next
+    // request to the same server (a paged download asks hundreds in a row).
+    struct Handle {
+        CURL* curl = nullptr;
+        ~Handle() {
+            if (curl) curl_easy_cleanup(curl);
+        }
+    };
+    thread_local Handle cached;
+    if (cached.curl) curl_easy_reset(cached.curl);
+    else cached.curl = curl_easy_init();
+    CURL* curl = cached.curl;
     if (!curl) {
         Answer(response, 0, 0, "Falha ao iniciar a requisição.");
         return;
@@ -112,8 +123,9 @@ void Perform(TRESTResponseDTO* response, const TRESTRequestDTO& request) {
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
         Answer(response, static_cast<std::int32_t>(status), IsJson(contentType) ? 2 : 0, received);
     }
+    // The handle keeps the pointer until the next reset: no dangling list.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
 }
 
 }  // namespace

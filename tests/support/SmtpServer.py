@@ -144,6 +144,9 @@ async def main():
     def factory():
         kw = dict(hostname="quorvel-test-smtp", loop=loop, log_path=log_path,
                   implicit_tls=args.mode == "smtps")
+        # Benchmarks mail archives larger than aiosmtpd's 32 MB default.
+        if os.environ.get("QUORVEL_SMTP_SIZE_LIMIT"):
+            kw.update(data_size_limit=int(os.environ["QUORVEL_SMTP_SIZE_LIMIT"]))
         if args.mode == "starttls":
             kw.update(tls_context=context, require_starttls=True)
         if args.user:

@@ -1,0 +1,73 @@
+// reception notes: one page of the reception service; xml-mail: one fiscal XML mailing run.
+#include "cli/Cli.h"
+#include "mail/EnvioEmailController.h"
+#include "platform/Today.h"
+#include "web/RecepcaoNFService.h"
+
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+namespace cli {
+namespace {
+
+int ReceptionNotes(Context& c) {
+    const Options o(c.args, {"cnpj", "environment", "kind", "from", "to", "page"});
+    for (const char* required : {"cnpj", "environment", "kind"})
+        if (!o.Has(required)) throw UsageError(std::string("falta --") + required);
+    if (o.Has("from") != o.Has("to")) throw UsageError("informe --from e --to juntos");
+    int page = 0;
+    if (o.Has("page")) {
+        const std::string text = o.Value("page");
+        std::size_t used = 0;
+        try {
+            page = std::stoi(text, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != text.size() || text.empty() || page < 0) throw UsageError("--page deve ser um número de 0 em diante");
+    }
+    const auto pagina = TRecepcaoNFService::getInstancia().ConsultarNotas(
+        o.Value("cnpj"), o.Value("environment"), page, "", "", "", "", o.Has("to") ? o.Value("to") : "",
+        o.Has("from") ? o.Value("from") : "", o.Value("kind"));
+    for (const auto& n : pagina->Notas())
+        c.out << "NOTA\t" << n->tipoNFe << '\t' << n->numNF << '\t' << n->serie << '\t' << n->chave << '\t'
+              << n->cancelada << '\n';
+    c.out << "TOTAL\t" << pagina->totalElements << '\t' << pagina->totalPages << '\n';
+    return kOk;
+}
+
+int XmlMail(Context& c) {
+    const Options o(c.args, {"branch", "user", "today"});
+    if (!o.Has("branch") || o.Value("branch").empty()) throw UsageError("falta --branch");
+    if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
+    if (o.Has("today")) {
+        const auto hoje = platform::ParseShortDate(o.Value("today"));
+        if (!hoje) throw UsageError("--today deve ser uma data DD/MM/AAAA");
+        platform::SetToday(*hoje);
+    }
+    MainDatabase database;
+    TEnvioEmailController controller(database.Get(), o.Value("user"), o.Value("branch"));
+    controller.SetOuvinte([&c](std::string_view, std::string_view texto) { c.err << texto << '\n'; });
+    return controller.Executar() ? kOk : kFailed;
+}
+
+}  // namespace
+
+void RegisterReceptionCommands(std::vector<Command>& into) {
+    into.push_back({{"reception", "notes"},
+                    "reception notes --cnpj CNPJ --environment ENV --kind KIND [--from DD/MM/YYYY --to DD/MM/YYYY] "
+                    "[--page N]",
+                    "uma página do serviço de recepção de notas: NOTA<TAB>tipoNFe<TAB>numNF<TAB>serie<TAB>chave<TAB>"
+                    "cancelada por nota, depois TOTAL<TAB>totalElements<TAB>totalPages",
+                    ReceptionNotes});
+    into.push_back({{"xml-mail"},
+                    "xml-mail --branch NN --user USER [--today DD/MM/YYYY]",
+                    "um envio dos XMLs fiscais da filial, em primeiro plano; as linhas do log do envio também saem "
+                    "na saída de erro",
+                    XmlMail});
+}
+
+}  // namespace cli

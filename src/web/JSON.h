@@ -1,0 +1,45 @@
+#pragma once
+// A small reading facade over nlohmann::json: every reading error gives an empty text or 0,
+// never an exception, so callers read optional members without guarding each step.
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class TJSONParserBase {
+public:
+    // Parses the text as received (UTF-8). Text that is not JSON leaves nothing to read.
+    explicit TJSONParserBase(const std::string& text);
+    explicit TJSONParserBase(const char* text) : TJSONParserBase(std::string(text)) {}
+    // Reads an already parsed value (no second parse).
+    explicit TJSONParserBase(nlohmann::json value);
+    // Reads a part of a value another reader owns, sharing it (no copy).
+    TJSONParserBase(std::shared_ptr<const nlohmann::json> dono, const nlohmann::json& parte)
+        : dono_(std::move(dono)), valor_(&parte), valido_(!parte.is_null()) {}
+
+    // The whole value written back as JSON text.
+    std::string Texto() const;
+    // The member's value as plain text: a string without its quotes, null as empty, anything
+    // else as its JSON text.
+    std::string Valor(const std::string& nome) const;
+    // The member written as JSON text.
+    std::string Membro(const std::string& nome) const;
+    // The index-th element (of an array, or the index-th member's value of an object) as JSON text.
+    std::string Filho(int indice) const;
+    // Elements of an array or members of an object.
+    int Quantidade() const;
+
+    // The index-th element itself; null when there is none.
+    const nlohmann::json& Elemento(int indice) const;
+    // The member itself; null when there is none.
+    const nlohmann::json& Campo(const std::string& nome) const;
+    bool Valido() const { return valido_; }
+    bool EhLista() const { return valor_->is_array(); }
+    const std::shared_ptr<const nlohmann::json>& Dono() const { return dono_; }
+
+private:
+    std::shared_ptr<const nlohmann::json> dono_;
+    const nlohmann::json* valor_;
+    bool valido_ = false;
+};

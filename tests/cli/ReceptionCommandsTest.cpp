@@ -1,0 +1,97 @@
+#include "data/CaminhoIni.h"
+#include "data/UConexao.h"
+#include "platform/Today.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/RecepcaoServer.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/web/RestFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace {
+
+using clitest::RunCliIn;
+using nlohmann::json;
+
+class ReceptionCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::PutRestLibrary(shop.Folder());
+        server = testsupport::RecepcaoServer::Start();
+        std::ofstream(shop.Folder() / "RecepcaoNF.ini") << "[SERVICO]\r\nURL=" << server->Url() << "\r\n";
+        json notas = json::array();
+        for (int i = 1; i <= 12; ++i)
+            notas.push_back({{"tipoNFe", "65"}, {"numNF", std::to_string(i)}, {"serie", "1"},
+                             {"chave", "chave" + std::to_string(i)}, {"cancelada", i == 2}, {"xml", "<x/>"}});
+        server->Notas({{"NFC_E", notas}});
+    }
+    void TearDown() override {
+        platform::SetToday(std::nullopt);
+        TConexao::getInstancia().ResetForTests();
+    }
+    testsupport::TestDatabase shop;
+    std::unique_ptr<testsupport::RecepcaoServer> server;
+};
+
+TEST_F(ReceptionCommands, NotesPrintsOnePage) {
+    const auto r = RunCliIn(shop.Folder(), {"reception", "notes", "--cnpj", "12345678000195", "--environment",
+                                            "PRODUCAO", "--kind", "NFC_E", "--page", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "NOTA\t65\t11\t1\tchave11\tfalse\nNOTA\t65\t12\t1\tchave12\tfalse\nTOTAL\t12\t2\n");
+    const auto p0 = RunCliIn(shop.Folder(), {"reception", "notes", "--cnpj", "1", "--environment", "P", "--kind",
+                                             "NFC_E", "--from", "01/01/2026", "--to", "31/01/2026"});
+    EXPECT_EQ(p0.status, 0) << p0.err;
+    EXPECT_NE(p0.out.find("NOTA\t65\t2\t1\tchave2\ttrue\n"), std::string::npos);
+    EXPECT_EQ(server->Queries().back(),
+              "cnpj=1&tipoAmbiente=P&tipoNFe=NFC_E&dataEmissaoInicial=2026-01-01&dataEmissaoFinal=2026-01-31&"
+              "page=0&size=10&sort=numNF");
+}
+
+TEST_F(ReceptionCommands, NotesRefusesBadUseAndReportsServiceErrors) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"--from", "01/01/2026"}, {"--page", "-1"}, {"--page", "x"}}) {
+        std::vector<std::string> args{"reception", "notes", "--cnpj", "1", "--environment", "P", "--kind", "NF_E"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunCliIn(shop.Folder(), args).status, 2) << extra[0];
+    }
+    server->Script(503, "application/json", R"({"mensagem":"Serviço em manutenção"})");
+    const auto r = RunCliIn(shop.Folder(),
+                            {"reception", "notes", "--cnpj", "1", "--environment", "P", "--kind", "NF_E"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Erro ao obter os dados da nota:\rServiço em manutenção (HTTP 503)"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(ReceptionCommands, XmlMailRunsOnceAndPrintsTheLog) {
+    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+    {
+        db::Connection c;
+        c.Open(shop.Settings());
+        for (const char* sql :
+             {"ALTER TABLE FILIAIS ADD ENVXML_DATA_ULT_DISPARO DATA, ADD ENVXML_USUARIO_DISPARO VARCHAR20, "
+              "ADD ENVXML_EMPROCESSAMENTO VARCHAR1",
+              "ALTER TABLE CADUSUA ADD DISPARAENVIOXML INTEIRO",
+              "UPDATE PARANF SET ENVXML_ATIVO = 1, ENVXML_CODEMPRESAS = '01', ENVXML_TIPOENVIO = 0, "
+              "ENVXML_INTERVALODIAS = 1, ENVXML_TPNFE = 0, ENVXML_TPNFCE = 0, ENVXML_TPNFSE = 1, "
+              "ENVXML_EMAILDESTINATARIOS = 'contador@exemplo.com.br'",
+              "UPDATE CADUSUA SET DISPARAENVIOXML = 1 WHERE USUARIO = 'MESTRE'",
+              "UPDATE FILIAIS SET ENVXML_DATA_ULT_DISPARO = '2026-01-15' WHERE CODEMPRESA = '01'"})
+            c.ExecuteUnparsed(sql);
+    }
+    // No NFS-e in the period: nothing to mail, and the run is recorded.
+    const auto r = RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "10/02/2026"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Período Calculado:01/01/2026 - 31/01/2026\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Nenhuma nota no período para NFS_E.\n"), std::string::npos) << r.err;
+    // Recorded: the same day is not due any more.
+    const auto again = RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "10/02/2026"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("Período Calculado: - \n"), std::string::npos) << again.err;
+    EXPECT_EQ(RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "31/02/2026"}).status, 2);
+}
+
+}  // namespace
