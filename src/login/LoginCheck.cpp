@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 std::string gUFFilial;
 
@@ -210,8 +211,10 @@ bool TLoginCheck::FormActivate() {
     if (!idleLock_) {
         // PLiberaCampos
         for (auto* f : {&Usuario, &Senha, &DataMov, &CodEmpresa, &MostraEmpresa, &BtOk}) f->enabled = true;
-        Usuario.text.clear();
-        Senha.text.clear();
+        if (!std::exchange(keepTyped_, false)) {
+            Usuario.text.clear();
+            Senha.text.clear();
+        }
         PAplicaFilialLocal();
     }
     Changed();
@@ -351,6 +354,7 @@ void TLoginCheck::FContaFalha() {
 }
 
 void TLoginCheck::BtOkClick() {
+    keepTyped_ = false;
     stepFailed_ = false;
     accepted_ = false;
     try {
@@ -547,6 +551,7 @@ void TLoginCheck::PIniciaSessao() {
 }
 
 bool TLoginCheck::Image1Click() {
+    keepTyped_ = false;
     if (!UsuarioExit2()) return false;
     if (TrimText(Usuario.text) == "ADMIN") {
         Focus("Usuario");

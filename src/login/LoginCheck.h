@@ -75,6 +75,9 @@ public:
     void BtOkClick();
     // The password-change entry: true when the password-change window may open.
     bool Image1Click();
+    // The password change has just typed the user's new password: the activation that follows
+    // its window's closing keeps the user and the password instead of clearing them.
+    void KeepTypedFieldsOnce() { keepTyped_ = true; }
     // A finger's user and password fill the fields and the login check runs; nothing escapes.
     void DigitalLida(const std::string& usuario, const std::string& senha);
     // The idle lock: the password is open again, user, date and branch stay as logged.
@@ -138,4 +141,5 @@ private:
     std::string serverDate_;
     int failures_ = 0, logins_ = 0;
     bool idleLock_ = false, loggedIn_ = false, accepted_ = false, encerrado_ = false, stepFailed_ = false;
+    bool keepTyped_ = false;
 };

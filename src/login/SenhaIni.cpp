@@ -442,6 +442,7 @@ void TTelaSenha::Image1Click() {
         if (check_->Image1Click()) {
             if (const auto nova = TFNovaSenha::Abrir(this, check_->Usuario.text)) {
                 check_->Senha.text = *nova;
+                check_->KeepTypedFieldsOnce();
                 FocusControl("Usuario");
             }
         }

@@ -86,6 +86,13 @@ TEST_F(NovaSenha, SavesTheCodeAndHandsThePasswordToTheLogin) {
     EXPECT_EQ(Stored(), "032032032032032067066065");
     EXPECT_EQ(Child<QLineEdit>(*login, "Senha")->text(), "ABC");
     EXPECT_EQ(apptest::FocusName(*login), "Usuario");
+    // On a desktop the login window becomes active again when this window closes: that
+    // activation keeps what the change typed; later ones clear the fields as usual.
+    login->Check().FormActivate();
+    EXPECT_EQ(login->Check().Usuario.text, "OPERADOR");
+    EXPECT_EQ(login->Check().Senha.text, "ABC");
+    login->Check().FormActivate();
+    EXPECT_EQ(login->Check().Senha.text, "");
 
     // The old password no longer opens it; the new one opens a new window.
     Change([](QDialog&) {});
