@@ -16,16 +16,6 @@ namespace {
 
 using namespace std::chrono;
 
-// Values into the conditions as single-quoted literals, inner quotes doubled.
-std::string Quoted(const std::string& v) {
-    std::string out = "'";
-    for (char c : v) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
 // A day beyond the month's length means its last day: day 31 in February is the 28th or 29th.
 year_month_day OnDay(year y, month m, int day) {
     const unsigned last = static_cast<unsigned>((y / m / std::chrono::last).day());
@@ -82,10 +72,10 @@ std::string TConfigAlertaFiscalController::TextoAlerta(const std::string& nomeMe
 std::optional<TAlertaFiscal> TConfigAlertaFiscalController::VerificarAlertas(const std::string& codEmpresa,
                                                                               db::Connection* connection) {
     db::Connection& c = connection ? *connection : TConexao::getInstancia().GetConnection();
-    const auto config = TConfiguraalertafiscalDAO(c).Get(" WHERE CODEMPRESA = " + Quoted(codEmpresa));
+    const auto config = TConfiguraalertafiscalDAO(c).Get(" WHERE CODEMPRESA = " + QuotedStr(codEmpresa));
     if (!config || config->ID <= 0) return std::nullopt;
     const auto usuarios = TUsuarioalertafiscalDAO(c).Get(" USUARIOALERTAFISCAL.ID_CONFIGURAALERTAFISCAL = " +
-                                                         Quoted(std::to_string(config->ID)));
+                                                         QuotedStr(std::to_string(config->ID)));
     if (config->ATIVO != 1 || config->ALERTASINTEGRA != 1) return std::nullopt;
 
     const year_month_day today = platform::Today();
@@ -101,8 +91,8 @@ std::optional<TAlertaFiscal> TConfigAlertaFiscalController::VerificarAlertas(con
         windowStart = alertDay;
     }
     const std::string blanks(44, ' ');
-    const auto log = TLogalertafiscalDAO(c).Get(blanks + "\r\nWHERE\r\n    CODEMPRESA = " + Quoted(config->CODEMPRESA) +
-                                                "\r\nAND MESANO = " + Quoted(MesAno(reference)) + "\r\n" + blanks);
+    const auto log = TLogalertafiscalDAO(c).Get(blanks + "\r\nWHERE\r\n    CODEMPRESA = " + QuotedStr(config->CODEMPRESA) +
+                                                "\r\nAND MESANO = " + QuotedStr(MesAno(reference)) + "\r\n" + blanks);
     if (log) return std::nullopt;
 
     const year_month_day windowEnd = sys_days{AddMonths(windowStart, 1)} - days{1};

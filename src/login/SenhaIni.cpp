@@ -19,6 +19,7 @@
 #include "util/KeyPreview.h"
 #include "util/MaskEdit.h"
 #include "util/PasswordEcho.h"
+#include "util/UpperCaseEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,17 +44,6 @@ namespace {
 std::function<void()>& EncerraHook() {
     static std::function<void()> hook;
     return hook;
-}
-
-// Letters typed into the field become upper case, the cursor staying where it was.
-void ForceUpperCase(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper.left(edit->maxLength()));
-        edit->setCursorPosition(cursor);
-    });
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
@@ -114,7 +104,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     usuario_->setObjectName(QStringLiteral("Usuario"));
     usuario_->setGeometry(300, 120, 160, 26);
     usuario_->setMaxLength(10);
-    ForceUpperCase(usuario_);
+    util::ForceUpperCase(usuario_);
 
     lbSenha_ = Label(this, "lbSenha", QStringLiteral("Senha"), {200, 158, 90, 22});
     senha_ = new QLineEdit(this);
@@ -122,7 +112,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     senha_->setGeometry(300, 156, 160, 26);
     senha_->setMaxLength(8);
     util::EchoAsterisks(senha_);
-    ForceUpperCase(senha_);
+    util::ForceUpperCase(senha_);
 
     lbDataMov_ = Label(this, "lbDataMov", QStringLiteral("Data mov.:"), {200, 194, 90, 22});
     dataMov_ = new util::MaskedEdit(QString::fromLatin1(util::MaskedEdit::kDateMask), this);

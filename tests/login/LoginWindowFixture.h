@@ -31,7 +31,7 @@ protected:
         LoginTest::TearDown();
     }
     std::unique_ptr<TTelaSenha> Open() {
-        auto w = std::make_unique<TTelaSenha>(Shared(), TTelaSenha::MainWindow{});
+        auto w = std::make_unique<TTelaSenha>(Shared(), TTelaSenha::MainWindow{nullptr, nullptr, [this] { ++refreshed; }, {}});
         apptest::ShowActive(*w);
         QTest::qWait(250);
         return w;
@@ -56,7 +56,7 @@ protected:
         return all;
     }
     testsupport::DialogRecorder dialogs;
-    int ends = 0;
+    int ends = 0, refreshed = 0;  // program ends asked for; main-window refreshes
 };
 
 }  // namespace logintest

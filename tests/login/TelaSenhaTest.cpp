@@ -9,7 +9,7 @@
 #include "tests/app/WindowTestUtil.h"
 #include "util/Modal.h"
 #include "tests/data/SharedDatabase.h"
-#include "tests/login/LoginHarness.h"
+#include "tests/login/LoginWindowFixture.h"
 #include "tests/support/DialogRecorder.h"
 
 #include <QComboBox>
@@ -22,39 +22,9 @@ namespace {
 
 using apptest::Child;
 
-class TelaSenha : public logintest::LoginTest {
+class TelaSenha : public logintest::LoginWindowTest {
 protected:
-    void SetUp() override {
-        LoginTest::SetUp();
-        gSistema = "INT";
-        TTelaSenha::SetEncerraSistemaHook([this] { ++ends; });
-        // The notices a login shows are closed at once.
-        util::SetModalHook([](QDialog& d) { d.close(); });
-    }
-    void TearDown() override {
-        util::SetModalHook({});
-        TTelaSenha::SetEncerraSistemaHook({});
-        LoginTest::TearDown();
-    }
-    // Shown and active, its fields after the timer.
-    std::unique_ptr<TTelaSenha> Open() {
-        auto w = std::make_unique<TTelaSenha>(Shared(), TTelaSenha::MainWindow{nullptr, nullptr, [this] { ++refreshed; }, {}});
-        apptest::ShowActive(*w);
-        QTest::qWait(250);
-        return w;
-    }
-    static void Type(QWidget* w, const char* text) {
-        w->setFocus();
-        QTest::keyClicks(w, QString::fromUtf8(text));
-    }
     static void Enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
-    std::string Texts() const {
-        std::string all;
-        for (const auto& d : dialogs.Dialogs()) all += (all.empty() ? "" : "|") + d.text;
-        return all;
-    }
-    testsupport::DialogRecorder dialogs;
-    int ends = 0, refreshed = 0;
 };
 
 TEST_F(TelaSenha, FieldsAppearAfterTheTimerAndCheckOnEnter) {
