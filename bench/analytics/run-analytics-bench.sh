@@ -2,7 +2,7 @@
 # Usage analytics under window shows: the consultation window opened and closed COUNT times
 # offscreen after a login on branch 01, with the reports off (no address: the floor), posting to
 # a loopback server answering after 2 s, and posting to a port that accepts and never answers.
-# Each mode runs RUNS times; the medians are printed. Environment: RUNS (3), COUNT (200),
+# Each mode runs RUNS times, the modes taking turns; the medians are printed. Environment: RUNS (3), COUNT (200),
 # BUILD_DIR (<repo>/build).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -17,11 +17,15 @@ trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen QUORVEL_DIR="$WORK"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 declare -A per start max
-for mode in off delay silent; do
-  for run in $(seq "$RUNS"); do
+# The modes take turns, run after run, so that a drift of the machine over the minutes the
+# benchmark takes weighs on all three alike.
+for run in $(seq "$RUNS"); do
+  for mode in off delay silent; do
     "$BUILD/bench/analytics/bench-analytics-windows" --database "$WORK/shop.fdb" --dir "$WORK" --mode "$mode" \
       --count "$COUNT" > "$WORK/$mode.$run.txt"
   done
+done
+for mode in off delay silent; do
   per[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="per_window_ms"{print $2}' | median)
   start[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="start_avg_us"{print $2}' | median)
   max[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="start_max_us"{print $2}' | median)

@@ -51,6 +51,7 @@ void LowerOwnPriority() {
 struct Job {
     std::shared_ptr<Workers> workers;
     std::string url, token, body;
+    Job* next = nullptr;
 };
 
 void* RunJob(void* arg) {
@@ -76,17 +77,29 @@ bool StartDetachedThread(void* (*run)(void*), void* arg) {
     return r == 0;
 }
 
-// Starting a thread costs the caller tens of microseconds, more than a window's show can
-// spare: Start passes the job through a pipe to a launcher thread, which starts the job's own
-// worker. The pipe and the launcher live until the process ends.
-void* LauncherMain(void* arg) {
-    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(arg));
-    LowerOwnPriority();
-    for (;;) {
-        Job* job = nullptr;
-        const ssize_t n = ::read(fd, &job, sizeof job);
-        if (n < 0 && errno == EINTR) continue;
-        if (n != static_cast<ssize_t>(sizeof job)) return nullptr;
+// Starting a thread, or even waking one, costs the caller microseconds a window's show can
+// spare: Start only pushes the job on a lock-free list. A launcher thread takes the list and
+// starts each job's own worker. While jobs keep coming it looks at the list every few
+// milliseconds; idle for a while, it sleeps on a pipe, and only then does Start write a byte
+// to wake it. The list, the pipe and the launcher live until the process ends.
+struct Launcher {
+    std::atomic<Job*> jobs{nullptr};
+    std::atomic<bool> sleeping{false};
+    int pipe[2] = {-1, -1};
+};
+
+void StartJobs(Job* list) {
+    // The list is newest first: start the jobs in the order they came.
+    Job* ordered = nullptr;
+    while (list) {
+        Job* next = list->next;
+        list->next = ordered;
+        ordered = list;
+        list = next;
+    }
+    while (ordered) {
+        Job* job = ordered;
+        ordered = ordered->next;
         if (!StartDetachedThread(RunJob, job)) {
             --job->workers->running;
             delete job;
@@ -94,32 +107,69 @@ void* LauncherMain(void* arg) {
     }
 }
 
-// The launcher's pipe, or -1 when it cannot run.
-int LauncherPipe() {
-    static const int fd = [] {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) != 0) return -1;
-        if (!StartDetachedThread(LauncherMain, reinterpret_cast<void*>(static_cast<std::intptr_t>(p[0])))) {
-            ::close(p[0]);
-            ::close(p[1]);
-            return -1;
+void* LauncherMain(void* arg) {
+    auto& launcher = *static_cast<Launcher*>(arg);
+    LowerOwnPriority();
+    constexpr int kIdleRounds = 25;  // x 2 ms: the launcher sleeps 50 ms after the last job
+    int idle = 0;
+    for (;;) {
+        if (Job* list = launcher.jobs.exchange(nullptr)) {
+            StartJobs(list);
+            idle = 0;
+            continue;
         }
-        return p[1];
+        if (++idle < kIdleRounds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        // Say so before the last look: a job pushed after it finds the flag set and writes.
+        launcher.sleeping.store(true);
+        if (launcher.jobs.load() != nullptr) {
+            launcher.sleeping.store(false);
+            continue;
+        }
+        char byte;
+        const ssize_t n = ::read(launcher.pipe[0], &byte, 1);
+        if (n < 0 && errno != EINTR) return nullptr;
+        if (n == 0) return nullptr;
+        idle = 0;
+    }
+}
+
+// The launcher, or null when it cannot run.
+Launcher* TheLauncher() {
+    static Launcher* const launcher = []() -> Launcher* {
+        auto* l = new Launcher;  // never freed: workers may still push at program end
+        if (::pipe2(l->pipe, O_CLOEXEC) != 0) {
+            delete l;
+            return nullptr;
+        }
+        if (!StartDetachedThread(LauncherMain, l)) {
+            ::close(l->pipe[0]);
+            ::close(l->pipe[1]);
+            delete l;
+            return nullptr;
+        }
+        return l;
     }();
-    return fd;
+    return launcher;
 }
 
 bool Enqueue(std::unique_ptr<Job> job) {
-    const int fd = LauncherPipe();
-    if (fd < 0) return false;
-    Job* raw = job.get();
-    // A pointer is far below PIPE_BUF: written whole or not at all.
-    ssize_t n;
-    do {
-        n = ::write(fd, &raw, sizeof raw);
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof raw)) return false;
-    (void)job.release();  // the launcher owns it now
+    Launcher* launcher = TheLauncher();
+    if (!launcher) return false;
+    Job* raw = job.release();  // the launcher owns it now
+    raw->next = launcher->jobs.load();
+    while (!launcher->jobs.compare_exchange_weak(raw->next, raw)) {
+    }
+    if (launcher->sleeping.exchange(false)) {
+        const char byte = 1;
+        ssize_t n;
+        do {
+            n = ::write(launcher->pipe[1], &byte, 1);
+        } while (n < 0 && errno == EINTR);
+        // A failed write leaves the job on the list: the launcher takes it when it next wakes.
+    }
     return true;
 }
 
