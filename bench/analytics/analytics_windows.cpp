@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -89,7 +90,11 @@ int main(int argc, char** argv) {
         server = testsupport::HttpServer::Start();
         server->Script({200, "application/json", "{}", delay});
         // The server stands for a remote machine: its own work is not the program's cost.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(server->Pid()), 19);
+        // It runs only on processor time the program leaves unused (idle scheduling, or the
+        // lowest priority where that is refused); threads it starts inherit it.
+        const sched_param idle{};
+        if (::sched_setscheduler(static_cast<pid_t>(server->Pid()), SCHED_IDLE, &idle) != 0)
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(server->Pid()), 19);
         url = server->Url();
     } else if (mode == "silent") {
         silent = std::make_unique<testsupport::SilentPort>();

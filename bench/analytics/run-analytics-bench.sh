@@ -30,8 +30,16 @@ for mode in off delay silent; do
   start[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="start_avg_us"{print $2}' | median)
   max[$mode]=$(cat "$WORK"/$mode.*.txt | awk -F'\t' '$1=="start_max_us"{print $2}' | median)
 done
-printf 'mode\tper_window_ms\tratio_to_off\tstart_avg_us\tstart_max_us\n'
+# paired_ratio: the median of each run's ratio to the "off" run of the same turn, which a slow
+# drift of the machine cancels out of.
+paired() {
+  for run in $(seq "$RUNS"); do
+    awk -F'\t' '$1=="per_window_ms"{print $2}' "$WORK/$1.$run.txt" "$WORK/off.$run.txt" | paste -s | awk '{printf "%.4f\n", $1/$2}'
+  done | median
+}
+printf 'mode\tper_window_ms\tratio_to_off\tpaired_ratio\tstart_avg_us\tstart_max_us\n'
 for mode in off delay silent; do
-  printf '%s\t%s\t%s\t%s\t%s\n' "$mode" "${per[$mode]}" \
-    "$(awk -v a="${per[$mode]}" -v b="${per[off]}" 'BEGIN{printf "%.3f", a/b}')" "${start[$mode]}" "${max[$mode]}"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$mode" "${per[$mode]}" \
+    "$(awk -v a="${per[$mode]}" -v b="${per[off]}" 'BEGIN{printf "%.3f", a/b}')" "$(paired "$mode")" \
+    "${start[$mode]}" "${max[$mode]}"
 done
