@@ -37,11 +37,13 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // One mailbox address: no blanks or controls, one "@" with text on both sides; a leading "-"
-// would be read as an option.
+// would be read as an option. The program puts the addresses into a mailto: link as they
+// stand, so nothing that means something there ("?", "&", "#", "%", ",", ";", ":") may pass:
+// "x@y.com?attach=/home/u/file" would attach a file of the user's.
 bool IsAddress(const std::string& a) {
     const auto at = a.find('@');
     return !a.empty() && a[0] != '-' && at != std::string::npos && at > 0 && at + 1 < a.size() &&
-           a.find('@', at + 1) == std::string::npos &&
+           a.find('@', at + 1) == std::string::npos && a.find_first_of("?&#%,;:\"<>()[]\\") == std::string::npos &&
            std::none_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 

@@ -310,7 +310,9 @@ TEST_F(MailProgram, TheMessageReachesTheProgramAsSeparateArguments) {
     EXPECT_EQ(Args(), (std::vector<std::string>{"--utf8", "--body", "Linha 1\nLinha 2", "--attach", "/tmp/a b/XMLS.zip",
                                                 "--attach", "/tmp/c.xml", "a@x.com.br", "b@y.com.br"}));
 
-    for (const char* bad : {"-x@y.com.br", "--attach=/etc/passwd", "nao e endereco"}) {
+    for (const char* bad : {"-x@y.com.br", "--attach=/etc/passwd", "nao e endereco",
+                            "x@y.com.br?attach=/etc/passwd", "mailto:x@y.com.br", "x@y.com.br,z@w.com.br",
+                            "x@y.com.br&cc=z@w.com.br", "x@y.com.br#frag", "x%3Fa@y.com.br"}) {
         mail.Destinatarios = std::string("a@x.com.br\n") + bad;
         std::filesystem::remove(record_);
         EXPECT_THROW(EnviarMAPI(mail), std::runtime_error) << bad;
