@@ -61,7 +61,14 @@ TfrmConfiguraMeuMenu::TfrmConfiguraMeuMenu(db::Connection& connection, const std
 
     connect(btOk_, &QPushButton::clicked, this, [this] { accept(); });
     connect(btSair_, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btCancelar_, &QPushButton::clicked, this, [this] { MontarLista(); });
+    connect(btCancelar_, &QPushButton::clicked, this, [this] {
+        // A database error here is shown; it must never reach the event loop.
+        try {
+            MontarLista();
+        } catch (const std::exception& e) {
+            TMessageUtil::ShowError(e.what());
+        }
+    });
     connect(speedButton1_, &QPushButton::clicked, this, [this] { btMarcaClick(); });
     // Only a tick by hand explains itself, not the one the window starts with.
     connect(ckOrdenarMenus_, &QCheckBox::clicked, this, [this](bool checked) { ckOrdenarMenusClick(checked); });

@@ -285,8 +285,12 @@ void TFSenhaAlcada::LeitorRegistraJanela() {
     if (!usuariosDigitais_) usuariosDigitais_ = FCarregaUsuariosAlcada();
     // Listening starts from the event loop, so that a capture that approves at once closes a
     // dialog whose modal display has begun.
+    // A blocking capture may fail inside: shown, never left to the event loop.
     QTimer::singleShot(0, this, [this] {
-        if (!closed_ && gSenhaBiometrica && gSenhaBiometrica->DonoLeitura() == this) gSenhaBiometrica->DefinirModo(3);
+        Guarded([this] {
+            if (!closed_ && gSenhaBiometrica && gSenhaBiometrica->DonoLeitura() == this)
+                gSenhaBiometrica->DefinirModo(3);
+        });
     });
 }
 

@@ -84,6 +84,18 @@ TEST_F(LeitorAlcada, TheBlockingFamilyApprovesRightAfterTheDialogAppears) {
     EXPECT_EQ(d->UsuarioAprovador(), "GERENTE");
 }
 
+TEST_F(LeitorAlcada, AFailedBlockingCaptureIsShownAndTheDialogStays) {
+    sim.estado->falhaCaptura = "sensor falhou";
+    auto d = Open("1");
+    EXPECT_EQ(sim.estado->capturasBloqueantes, 1);
+    EXPECT_EQ(Texts(), "Permissão não concedida.|Erro ao efetuar leitura biométrica.(sensor falhou).");
+    ASSERT_EQ(dialogs.Dialogs().size(), 2u);
+    EXPECT_EQ(dialogs.Dialogs().back().kind, DialogKind::Error);
+    EXPECT_FALSE(d->Aprovado());
+    EXPECT_TRUE(d->isVisible());
+    d->reject();
+}
+
 TEST_F(LeitorAlcada, F2SaysHowTheRestartWentWithoutTheAccent) {
     auto d = Open("0");
     QTest::keyClick(Child(*d, "EdUsuario"), Qt::Key_F2);

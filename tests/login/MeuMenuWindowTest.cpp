@@ -94,6 +94,22 @@ TEST_F(ConfiguraMeuMenu, ButtonsSortingAndEsc) {
     EXPECT_EQ(Rows(), "CONFIG|CONS");
 }
 
+TEST_F(ConfiguraMeuMenu, ALostConnectionOnCancelarIsShownNotThrownIntoTheEventLoop) {
+    testsupport::DialogRecorder dialogs;
+    TMenuNode menu = ProgramMainMenu();
+    db::Connection& connection = Shared();
+    bool reached = false;
+    TfrmConfiguraMeuMenu::Configurar(connection, "MESTRE", menu, "INT", nullptr, [&](TfrmConfiguraMeuMenu& w) {
+        connection.Close();
+        QTest::mouseClick(w.findChild<QPushButton*>("BtCancelar"), Qt::LeftButton);
+        reached = true;
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(reached);
+    ASSERT_FALSE(dialogs.Dialogs().empty());
+    EXPECT_EQ(dialogs.Dialogs().front().kind, DialogKind::Error);
+}
+
 TEST_F(ConfiguraMeuMenu, TheBarShowsThePersonalMenuAndItsEntriesRunTheirItems) {
     testsupport::DialogRecorder dialogs;
     QMainWindow window;
