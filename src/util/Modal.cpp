@@ -18,7 +18,8 @@ int ExecModal(QDialog& dialog) {
     // A window that frees itself on close may be gone once the hook returns.
     const QPointer<QDialog> guard(&dialog);
     int result = QDialog::Rejected;
-    QObject::connect(&dialog, &QDialog::finished, &dialog, [&result](int r) { result = r; });
+    const QMetaObject::Connection seen =
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&result](int r) { result = r; });
     dialog.setModal(true);
     dialog.setResult(QDialog::Rejected);
     dialog.show();
@@ -26,6 +27,8 @@ int ExecModal(QDialog& dialog) {
     ModalHook hook = Hook();
     hook(dialog);
     if (guard && dialog.isVisible()) dialog.reject();
+    // A dialog that outlives this call must not write to `result` later.
+    if (guard) QObject::disconnect(seen);
     return result;
 }
 
