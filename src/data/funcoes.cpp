@@ -292,3 +292,19 @@ void BindConnection(std::initializer_list<db::Query*> queries, db::Connection& c
     for (db::Query* q : queries)
         if (q) q->SetConnection(connection);
 }
+
+std::size_t Utf8Length(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string Utf8Left(const std::string& text, std::size_t chars) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < text.size() && n < chars; ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}

@@ -36,6 +36,10 @@ std::string TrimText(const std::string& text);
 // ASCII letters changed; catalogue names and SQL words are ASCII.
 std::string UpperText(std::string text);
 std::string LowerText(std::string text);
+// Characters of UTF-8 text: a continuation byte belongs to the character it follows.
+std::size_t Utf8Length(const std::string& text);
+// The first `chars` characters of UTF-8 text, never cut inside one.
+std::string Utf8Left(const std::string& text, std::size_t chars);
 
 std::string PadZeros(const std::string& text, int width);
 std::string DigitsOnly(const std::string& text);

@@ -2,7 +2,6 @@
 // One row of the suite's movement log, table MOVLOG.
 #include "db/DateTime.h"
 
-#include <cstddef>
 #include <string>
 
 struct TMovlog {
@@ -15,6 +14,3 @@ struct TMovlog {
     std::string Sistema;
     std::string Observacao;
 };
-
-// The first `chars` characters of a UTF-8 text, never cutting a character in two.
-std::string LeftChars(const std::string& text, std::size_t chars);

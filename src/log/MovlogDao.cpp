@@ -1,5 +1,6 @@
 #include "log/MovlogDao.h"
 
+#include "data/funcoes.h"
 #include "db/Query.h"
 
 #include <stdexcept>
@@ -27,17 +28,17 @@ void TMovlogDao::Insert(const TMovlog& movlog) {
         db::Query q(connection_);
         q.SetSql("INSERT INTO Movlog (Nometab, Chave, Acao, Usuario, Data, Hora, Sistema, Observacao)\n"
                  "VALUES (:Nometab, :Chave, :Acao, :Usuario, :Data, :Hora, :Sistema, :Observacao)");
-        q.ParamByName("Nometab").SetString(LeftChars(movlog.Nometab, 30));
-        q.ParamByName("Chave").SetString(LeftChars(movlog.Chave, 50));
-        q.ParamByName("Acao").SetString(LeftChars(movlog.Acao, 20));
-        q.ParamByName("Usuario").SetString(LeftChars(movlog.Usuario, 10));
+        q.ParamByName("Nometab").SetString(Utf8Left(movlog.Nometab, 30));
+        q.ParamByName("Chave").SetString(Utf8Left(movlog.Chave, 50));
+        q.ParamByName("Acao").SetString(Utf8Left(movlog.Acao, 20));
+        q.ParamByName("Usuario").SetString(Utf8Left(movlog.Usuario, 10));
         // Stored as its "dd.mm.yyyy hh:nn:ss" text gives it: whole seconds.
         db::DateTime data = movlog.Data;
         data.fraction = 0;
         q.ParamByName("Data").SetDateTime(data);
-        q.ParamByName("Hora").SetString(LeftChars(movlog.Hora, 8));
-        q.ParamByName("Sistema").SetString(LeftChars(movlog.Sistema, 3));
-        q.ParamByName("Observacao").SetString(LeftChars(movlog.Observacao, 250));
+        q.ParamByName("Hora").SetString(Utf8Left(movlog.Hora, 8));
+        q.ParamByName("Sistema").SetString(Utf8Left(movlog.Sistema, 3));
+        q.ParamByName("Observacao").SetString(Utf8Left(movlog.Observacao, 250));
         q.ExecSql();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Ocorreu um erro ao tentar inserir os dados da TMovlogDao.\rMotivo: ") +

@@ -125,9 +125,7 @@ bool TMenuRights::PHabilitaMenu(TMenuNode& parent, Outcome& outcome) {
 void TMenuRights::PAnimaTitulo() {
     const std::string caption = window_.caption ? window_.caption() : std::string();
     // Characters 31 to 33: the dots after the 30 characters of the base text.
-    std::size_t chars = 0;
-    for (char c : caption)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    const std::size_t chars = Utf8Length(caption);
     const std::size_t dots = chars > 30 ? std::min<std::size_t>(chars - 30, 3) : 0;
     static const char* const kNext[] = {".", "..", "...", ""};
     if (window_.setCaption) window_.setCaption(std::string(kCaption) + kNext[dots]);

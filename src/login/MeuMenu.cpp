@@ -9,13 +9,6 @@
 
 namespace {
 
-std::size_t Chars(const std::string& s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 void Walk(const TMenuNode& parent, const std::string& path, std::vector<TMeuMenu::Item>& into) {
     for (const TMenuNode& item : parent.children) {
         if (!item.visible || item.caption == "-" || item.caption == "Meu Menu" || item.caption == TMeuMenu::kCaption)
@@ -120,7 +113,7 @@ bool TMeuMenu::GravarMeuMenu(const std::vector<bool>& ticked, bool ordenarMenus,
         // A name the shop's column cannot hold is refused before anything is written.
         const int width = OpcaoMenuWidth();
         for (std::size_t i = 0; i < items_.size(); ++i)
-            if (ticked[i] && width > 0 && Chars(UpperText(items_[i].name)) > static_cast<std::size_t>(width))
+            if (ticked[i] && width > 0 && Utf8Length(UpperText(items_[i].name)) > static_cast<std::size_t>(width))
                 throw std::invalid_argument("O item de menu " + UpperText(items_[i].name) + ": " + items_[i].caption +
                                             " não cabe em MEUMENU.OPCAOMENU (" + std::to_string(width) +
                                             " caracteres).");

@@ -1,5 +1,7 @@
 #include "login/NivelAcessoForms.h"
 
+#include "data/funcoes.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -9,14 +11,6 @@ std::unique_ptr<TFormNivelTable>& Slot() {
     return table;
 }
 
-// The field widths of the table cut longer texts, counting characters, not bytes.
-std::string Cut(const std::string& s, std::size_t chars) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && count++ == chars) return s.substr(0, i);
-    }
-    return s;
-}
 }  // namespace
 
 void TFormNivelTable::Build() {
@@ -29,11 +23,11 @@ TFormNivelTable& TFormNivelTable::Instance() {
 }
 
 void TFormNivelTable::Append(const std::string& form, const std::string& nivel) {
-    rows_.push_back({Cut(form, 50), Cut(nivel, 1)});
+    rows_.push_back({Utf8Left(form, 50), Utf8Left(nivel, 1)});
 }
 
 bool TFormNivelTable::Contains(const std::string& form) const {
-    const std::string cut = Cut(form, 50);
+    const std::string cut = Utf8Left(form, 50);
     for (const auto& r : rows_)
         if (r.Form == cut) return true;
     return false;

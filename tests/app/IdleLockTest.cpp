@@ -9,6 +9,7 @@
 #include "login/SenhaIni.h"
 #include "login/TempoOcioso.h"
 #include "login/USessao.h"
+#include "tests/app/ProgramLoginFixture.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/TestDatabase.h"
@@ -24,23 +25,11 @@ namespace {
 
 using apptest::Child;
 
-class IdleLock : public ::testing::Test {
+class IdleLock : public apptest::ProgramLoginTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(CaminhoIni::Save(db.File().string(), "SYSDBA", "").written);
-        SetVersaoFirebirdLocalForTests("3.0.11.33637");
-        TMenuPrin::SetLoginEnabled(true);
-        gUsuario.clear();
-        // The notices a login shows are closed at once.
-        util::SetModalHook([](QDialog& d) { d.close(); });
-    }
     void TearDown() override {
-        util::SetModalHook({});
         SetAplicacaoAtivaForTests(std::nullopt);
-        TParametrosBO::DestroyInstancia();
-        TSessao::ResetForTests();
-        SetVersaoFirebirdLocalForTests(std::nullopt);
-        gUsuario.clear();
+        ProgramLoginTest::TearDown();
     }
     static void Password(TTelaSenha& login, const char* senha) {
         auto* s = Child<QLineEdit>(login, "Senha");
@@ -48,8 +37,6 @@ protected:
         QTest::keyClicks(s, QString::fromLatin1(senha));
         QTest::mouseClick(Child<QPushButton>(login, "BtOk"), Qt::LeftButton);
     }
-    testsupport::TestDatabase db;
-    testsupport::DialogRecorder dialogs;
 };
 
 TEST_F(IdleLock, TheIdleProgramLocksBehindTheLoginAndTheSameUserGoesOn) {

@@ -9,6 +9,7 @@
 #include "login/EngineCheck.h"
 #include "login/SenhaIni.h"
 #include "login/USessao.h"
+#include "tests/app/ProgramLoginFixture.h"
 #include "tests/app/WindowTestUtil.h"
 #include "util/Modal.h"
 #include "tests/support/DialogRecorder.h"
@@ -29,24 +30,8 @@ namespace {
 
 using apptest::Child;
 
-class LoginStart : public ::testing::Test {
+class LoginStart : public apptest::ProgramLoginTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(CaminhoIni::Save(db.File().string(), "SYSDBA", "").written);
-        SetVersaoFirebirdLocalForTests("3.0.11.33637");
-        TMenuPrin::SetLoginEnabled(true);
-        gUsuario.clear();
-        gSistema.clear();
-        // The notices a login shows are closed at once.
-        util::SetModalHook([](QDialog& d) { d.close(); });
-    }
-    void TearDown() override {
-        util::SetModalHook({});
-        TParametrosBO::DestroyInstancia();
-        TSessao::ResetForTests();
-        SetVersaoFirebirdLocalForTests(std::nullopt);
-        gUsuario.clear();
-    }
     static QString Panel(const TMenuPrin& menu, int i) {
         const auto* label = menu.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
         return label ? label->text() : QString();
@@ -81,8 +66,6 @@ protected:
     }
     void Exec(TMenuPrin& menu, const std::string& sql) { menu.cnQuorvel().ExecuteUnparsed(sql); }
 
-    testsupport::TestDatabase db;
-    testsupport::DialogRecorder dialogs;
     int loginsSeen = 0;
     bool mainUsableDuringLogin = true;
 };

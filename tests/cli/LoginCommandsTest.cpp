@@ -1,5 +1,5 @@
 #include "cli/Cli.h"
-#include "tests/cli/CliRun.h"
+#include "tests/cli/CliLoginFixture.h"
 #include "data/CaminhoIni.h"
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
@@ -15,25 +15,7 @@
 
 namespace {
 
-class CliLogin : public testsupport::SharedDatabaseTest {
-protected:
-    void SetUp() override {
-        SharedDatabaseTest::SetUp();
-        SetVersaoFirebirdLocalForTests("3.0.11.33637");
-    }
-    void TearDown() override {
-        SetVersaoFirebirdLocalForTests(std::nullopt);
-        TParametrosBO::DestroyInstancia();
-        TSessao::ResetForTests();
-        SetMainConnection(nullptr);
-        SharedDatabaseTest::TearDown();
-    }
-    clitest::Result Run(std::vector<std::string> args, const std::string& input = {}) {
-        auto r = clitest::RunCliIn(shop.Folder(), std::move(args), input);
-        TParametrosBO::DestroyInstancia();
-        return r;
-    }
-};
+using CliLogin = clitest::LoginCliTest;
 
 struct Case {
     const char *user, *password, *branch, *date;

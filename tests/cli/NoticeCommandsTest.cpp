@@ -5,32 +5,19 @@
 #include "data/funcoes.h"
 #include "login/EngineCheck.h"
 #include "login/USessao.h"
-#include "tests/cli/CliRun.h"
+#include "tests/cli/CliLoginFixture.h"
 #include "tests/data/SharedDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CliNotice : public testsupport::SharedDatabaseTest {
+class CliNotice : public clitest::LoginCliTest {
 protected:
     void SetUp() override {
-        SharedDatabaseTest::SetUp();
-        SetVersaoFirebirdLocalForTests("3.0.11.33637");
+        LoginCliTest::SetUp();
         Exec("INSERT INTO CADUSUA (USUARIO, SENHA, GERENTE, ATIVO) VALUES ('GERENTE', '032032032032032032049071', "
              "'S', 'S')");
-    }
-    void TearDown() override {
-        SetVersaoFirebirdLocalForTests(std::nullopt);
-        TParametrosBO::DestroyInstancia();
-        TSessao::ResetForTests();
-        SetMainConnection(nullptr);
-        SharedDatabaseTest::TearDown();
-    }
-    clitest::Result Run(std::vector<std::string> args, const std::string& input = {}) {
-        auto r = clitest::RunCliIn(shop.Folder(), std::move(args), input);
-        TParametrosBO::DestroyInstancia();
-        return r;
     }
     std::string Stored(const char* user) {
         return Scalar(std::string("SELECT SENHA FROM CADUSUA WHERE USUARIO = '") + user + "'");
