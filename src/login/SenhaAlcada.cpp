@@ -7,6 +7,7 @@
 #include "db/Query.h"
 #include "login/ClassSenhaBiometrica.h"
 #include "login/SenhaAlcadaCheck.h"
+#include "util/Placement.h"
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
 #include "util/PasswordEcho.h"
@@ -105,7 +106,7 @@ TFSenhaAlcada::TFSenhaAlcada(QWidget* parent)
         TMessageUtil::ShowWarning(
             "Problemas ao abrir tabela ParaCad. Atualize a base de dados para solucionar o problema.");
     }
-    if (parent) move(parent->window()->frameGeometry().center() - rect().center());
+    util::CentreOnOwner(*this, parent);
 }
 
 void TFSenhaAlcada::Guarded(const std::function<void()>& handler) {

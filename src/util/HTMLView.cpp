@@ -8,6 +8,7 @@
 #include "util/HTMLRecursosUtil.h"
 #include "util/KeyPreview.h"
 #include "util/Modal.h"
+#include "util/Placement.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -50,7 +51,7 @@ TfHTMLView::TfHTMLView(QWidget* parent)
     });
     // FormKeyDown: Esc closes (FormClose may refuse it).
     util::KeyPreview::Install(this, [this] { reject(); });
-    if (parent) move(parent->window()->frameGeometry().center() - rect().center());
+    util::CentreOnOwner(*this, parent);
 }
 
 void TfHTMLView::Navegar(const std::string& endereco) {
