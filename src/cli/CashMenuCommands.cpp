@@ -97,15 +97,8 @@ int MyMenuShow(Context& c) {
 
 int MyMenuSet(Context& c) {
     // Options anywhere, item names as the remaining words.
-    std::vector<std::string> options, names;
-    for (std::size_t i = 0; i < c.args.size(); ++i) {
-        if (c.args[i].rfind("--", 0) == 0) {
-            options.push_back(c.args[i]);
-            if (c.args[i].find('=') == std::string::npos && i + 1 < c.args.size()) options.push_back(c.args[++i]);
-        } else {
-            names.push_back(c.args[i]);
-        }
-    }
+    std::vector<std::string> options;
+    const std::vector<std::string> names = PositionalArguments(c.args, {"user", "sort"}, options);
     const Options o(options, {"user", "sort"});
     const std::string user = User(o);
     std::optional<bool> sort;

@@ -192,6 +192,23 @@ Options::Options(const std::vector<std::string>& args, const std::vector<std::st
     }
 }
 
+std::vector<std::string> PositionalArguments(const std::vector<std::string>& args,
+                                             const std::vector<std::string>& withValue,
+                                             std::vector<std::string>& options) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            options.push_back(a);
+            const bool known = std::find(withValue.begin(), withValue.end(), a.substr(2)) != withValue.end();
+            if (known && a.find('=') == std::string::npos && i + 1 < args.size()) options.push_back(args[++i]);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    return positional;
+}
+
 bool Options::Has(const std::string& name) const {
     return std::any_of(values_.begin(), values_.end(), [&](const auto& v) { return v.first == name; });
 }

@@ -89,6 +89,12 @@ private:
     std::vector<std::pair<std::string, std::string>> values_;
 };
 
+// The words of a command that are neither options nor an option's value, in order; the options
+// (with their values) go to `options`, for Options to read.
+std::vector<std::string> PositionalArguments(const std::vector<std::string>& args,
+                                             const std::vector<std::string>& withValue,
+                                             std::vector<std::string>& options);
+
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

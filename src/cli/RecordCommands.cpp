@@ -32,17 +32,7 @@ int Failed(Context& c, const std::exception& e) {
 // The single positional argument of a command that takes one.
 std::vector<std::string> Positional(const std::vector<std::string>& args, std::size_t count,
                                     const std::vector<std::string>& withValue, std::vector<std::string>& options) {
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) == 0) {
-            options.push_back(a);
-            const bool known = std::find(withValue.begin(), withValue.end(), a.substr(2)) != withValue.end();
-            if (known && a.find('=') == std::string::npos && i + 1 < args.size()) options.push_back(args[++i]);
-        } else {
-            positional.push_back(a);
-        }
-    }
+    const std::vector<std::string> positional = PositionalArguments(args, withValue, options);
     if (positional.size() != count)
         throw UsageError(positional.size() < count ? "faltam argumentos" : "argumento inesperado: " + positional.back());
     return positional;
