@@ -6,6 +6,7 @@
 #include "tests/support/SmtpServer.h"
 #include "tests/web/RestFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -193,13 +194,16 @@ TEST_F(EnvioXML, MailsTheMonthOnceAndRecordsIt) {
     EXPECT_EQ(zip.at("55_AUT_1_1.xml"), "<nfe n=\"1\"><x>Pão &amp; ção; 100%</x></nfe>");
     EXPECT_EQ(zip.at("CANC_55_2_1.xml"), "<evento>cancelada ç</evento>");
     EXPECT_EQ(zip.at("55_AUT_23_2.xml"), "<nfe>23</nfe>");
-    // Three pages of ten, with the service's query.
-    const auto q = servidor_->Queries();
+    // Three pages of ten, with the service's query; the pages after the first are fetched
+    // together, so they arrive in any order.
+    auto q = servidor_->Queries();
+    std::sort(q.begin(), q.end());
     ASSERT_EQ(q.size(), 3u);
-    EXPECT_EQ(q[2],
-              "cnpj=12345678000195&tipoAmbiente=PRODUCAO&tipoNFe=NF_E&dataEmissaoInicial=2026-01-01&"
-              "dataEmissaoFinal=2026-01-31&numNfInicial=00000001&numNfFinal=99999999&serieInicial=01&"
-              "serieFinal=99&page=2&size=10&sort=numNF");
+    for (std::size_t pagina = 0; pagina < 3; ++pagina)
+        EXPECT_EQ(q[pagina],
+                  "cnpj=12345678000195&tipoAmbiente=PRODUCAO&tipoNFe=NF_E&dataEmissaoInicial=2026-01-01&"
+                  "dataEmissaoFinal=2026-01-31&numNfInicial=00000001&numNfFinal=99999999&serieInicial=01&"
+                  "serieFinal=99&page=" + std::to_string(pagina) + "&size=10&sort=numNF");
     EXPECT_EQ(Scalar("SELECT ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "10/02/2026");
     EXPECT_EQ(Scalar("SELECT ENVXML_USUARIO_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "MESTRE");
     EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "N");
