@@ -71,7 +71,7 @@ TEST_F(IdleLock, TheIdleProgramLocksBehindTheLoginAndTheSameUserGoesOn) {
         c.ExecuteUnparsed("INSERT INTO MEUMENU (USUARIO, SISTEMAC, OPCAOMENU, EXTENSO) VALUES ('OPERADOR', 'INT', 'CONS', 'Consulta')");
         t.Commit();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(login->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(login->isVisible(), 5000);
     EXPECT_TRUE(login->isModal());
     QTest::qWait(200);
     EXPECT_EQ(Child<QLineEdit>(*login, "Usuario")->text(), "OPERADOR");

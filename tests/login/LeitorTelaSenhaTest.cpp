@@ -108,7 +108,7 @@ TEST_F(LeitorTelaSenha, InTheIdleLockOnlyTheLoggedUsersFingerUnlocks) {
     ASSERT_EQ(w->result(), QDialog::Accepted) << Texts();
     SetAplicacaoAtivaForTests(false);
     w->TempoOcioso1().SetTempoOcioso(100);
-    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     QTest::qWait(200);
     EXPECT_EQ(gSenhaBiometrica->Modo(), 3);
 

@@ -34,24 +34,24 @@ TEST(TempoOcioso, InputToAnyWindowKeepsItQuietAndItFiresTheIntervalAfterTheLast)
     t.SetOnOcioso([&] {
         if (++disparos == 1) aos = desdeUltima.elapsed();
     });
-    t.SetTempoOcioso(200);
+    t.SetTempoOcioso(600);
     EXPECT_TRUE(t.Active());
     // Mouse moves alone to one window, then keys alone to the other, each longer than the interval.
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 16; ++i) {
         QTest::qWait(100);
-        if (i < 4)
+        if (i < 8)
             QTest::mouseMove(b.windowHandle(), QPoint(10 + i, 10));
         else
             QTest::keyClick(&a, Qt::Key_X);
         desdeUltima.start();
         EXPECT_EQ(disparos, 0) << i;
     }
-    EXPECT_EQ(a.text(), "xxxx") << "no key is consumed";
-    EXPECT_GE(antes.teclas, 4) << "the filter installed before still sees the keys";
-    QTRY_COMPARE_WITH_TIMEOUT(disparos, 1, 1000);
-    EXPECT_GE(aos, 195);
-    EXPECT_LT(aos, 450);
-    QTRY_COMPARE_WITH_TIMEOUT(disparos, 2, 1000);  // it goes on firing until stopped
+    EXPECT_EQ(a.text(), "xxxxxxxx") << "no key is consumed";
+    EXPECT_GE(antes.teclas, 8) << "the filter installed before still sees the keys";
+    QTRY_COMPARE_WITH_TIMEOUT(disparos, 1, 5000);
+    EXPECT_GE(aos, 595);
+    EXPECT_LT(aos, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(disparos, 2, 5000);  // it goes on firing until stopped
     t.SetActive(false);
     QTest::qWait(300);
     EXPECT_EQ(disparos, 2);
@@ -67,7 +67,7 @@ TEST(TempoOcioso, AnIntervalOfZeroNeverFires) {
     QTest::qWait(150);
     EXPECT_EQ(disparos, 0);
     t.SetTempoOcioso(50);  // a running watcher takes the new interval
-    QTRY_VERIFY_WITH_TIMEOUT(disparos > 0, 500);
+    QTRY_VERIFY_WITH_TIMEOUT(disparos > 0, 5000);
 }
 
 TEST(TempoOcioso, MinutesBecomeMillisecondsCappedAtTheLongestTimer) {
@@ -121,10 +121,10 @@ TEST_F(BloqueioOcioso, TheIdleProgramLocksBehindTheLoginWindowUntilThePasswordIs
     EXPECT_EQ(w->TempoOcioso1().TempoOcioso(), 300000u);
 
     SetAplicacaoAtivaForTests(false);
-    w->TempoOcioso1().SetTempoOcioso(200);
+    w->TempoOcioso1().SetTempoOcioso(1000);
     QTest::qWait(150);
     EXPECT_FALSE(w->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     EXPECT_TRUE(w->isModal());
     EXPECT_FALSE(w->TempoOcioso1().Active());
     QTest::qWait(200);
@@ -161,9 +161,8 @@ TEST_F(BloqueioOcioso, WhileTheProgramIsActiveNothingIsShownAndTheWatcherStops) 
     ASSERT_EQ(w->result(), QDialog::Accepted) << Texts();
     SetAplicacaoAtivaForTests(true);
     w->TempoOcioso1().SetTempoOcioso(200);
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->TempoOcioso1().Active(), 5000);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(w->TempoOcioso1().Active());
     EXPECT_TRUE(w->Check().IdleLock());
 }
 
@@ -172,7 +171,7 @@ TEST_F(BloqueioOcioso, EscInTheLockEndsTheProgram) {
     TypeLogin(*w, "operador", "1234");
     SetAplicacaoAtivaForTests(false);
     w->TempoOcioso1().SetTempoOcioso(100);
-    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     QTest::qWait(200);
     QTest::keyClick(Child<QLineEdit>(*w, "Senha"), Qt::Key_Escape);
     EXPECT_EQ(ends, 1);

@@ -100,7 +100,7 @@ TEST_F(Analytics, StartNeverWaits) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) StartAnalyticsReport("Janela " + std::to_string(i));
     const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, 100ms);
+    EXPECT_LT(took, 1s);  // one report waiting on the server would take 2 s
     EXPECT_EQ(TThreadDataAnalyticsRest::EmAndamento(), 3);
     EXPECT_EQ(Sent().size(), 3u);
 }
