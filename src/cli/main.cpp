@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/StopSignals.h"
+#include "db/Connection.h"
 
 #include <csignal>
 #include <iostream>
@@ -14,5 +15,9 @@ int main(int argc, char** argv) {
     // Written straight to the descriptor, so a failed write is seen and explained.
     cli::FileOutput buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
-    return cli::Run(args, std::cin, out, std::cerr);
+    const int status = cli::Run(args, std::cin, out, std::cerr);
+    // Stopped by a signal, the embedded engine is shutting down on its own thread: the exit
+    // handlers wait for it to finish.
+    if (cli::StopSignal()) db::WaitForEngineShutdown();
+    return status;
 }

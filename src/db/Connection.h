@@ -64,4 +64,9 @@ private:
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
+// Waits until the engine has ended every attachment and unloaded: after a stop signal the
+// embedded engine shuts down on a thread of its own, and a process that ran its exit
+// handlers meanwhile would call into the engine's code while it is being unloaded.
+void WaitForEngineShutdown();
+
 }  // namespace db
