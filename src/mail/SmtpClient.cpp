@@ -1,6 +1,7 @@
 #include "mail/SmtpClient.h"
 
 #include "mail/MimeMessage.h"
+#include "platform/CurlGlobal.h"
 
 #include <curl/curl.h>
 
@@ -8,7 +9,6 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 
@@ -192,9 +192,7 @@ SmtpError Translate(CURLcode rc, const Session& s, const char* detailBuffer) {
 }
 
 void InitLibrary(bool needTls) {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const CURLcode result = platform::InitCurlOnce();
     if (result != CURLE_OK)
         throw SmtpError(Kind::TlsInit, std::string("Não foi possível carregar a biblioteca TLS (") +
                                            curl_easy_strerror(result) + ").");

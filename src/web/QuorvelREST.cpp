@@ -1,5 +1,6 @@
 // The REST library: a shared object the program loads at first use and hands request records
 // to. HTTP through libcurl; a transport failure answers status 0 with its reason as the body.
+#include "platform/CurlGlobal.h"
 #include "platform/WideString.h"
 #include "web/ModelREST.h"
 
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -60,8 +60,7 @@ bool IsJson(const char* contentType) {
 }
 
 void Perform(TRESTResponseDTO* response, const TRESTRequestDTO& request) {
-    static std::once_flag global;
-    std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    platform::InitCurlOnce();
     if (request.metodo != 1 && request.metodo != 2) {
         Answer(response, 0, 0, "Tipo da requisição não suportado.");
         return;
@@ -148,6 +147,7 @@ __attribute__((visibility("default"))) void Request(TRESTResponseDTO* response, 
 __attribute__((visibility("default"))) char16_t* GeraSHA256(const char16_t* text) {
     try {
         const std::string bytes = WideStringToUtf8(text);
+        platform::InitCurlOnce();  // OpenSSL's set-up without its exit-time clean-up, whichever comes first
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return nullptr;

@@ -1,5 +1,6 @@
 #include "web/RESTBO.h"
 
+#include "platform/CurlGlobal.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WideString.h"
 
@@ -18,6 +19,9 @@ TRESTBO::TRESTBO() { EnsureLoaded(); }
 
 void TRESTBO::EnsureLoaded() {
     if (handle_) return;
+    // Set up here, before the library: a library written by an older version would set curl
+    // up with OpenSSL's exit-time clean-up.
+    platform::InitCurlOnce();
     const std::string beside = (platform::ProgramFolder() / kRESTLibraryName).string();
     void* handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) handle = ::dlopen(kRESTLibraryName, RTLD_NOW | RTLD_LOCAL);
