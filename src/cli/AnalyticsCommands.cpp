@@ -16,7 +16,7 @@ namespace {
 
 int Analytics(Context& c) {
     const Options o(c.args, {"branch", "caption"}, {"print"});
-    if (!o.Has("branch") || o.Value("branch").empty()) throw UsageError("falta --branch");
+    o.Required("branch");
     if (!o.Has("caption")) throw UsageError("falta --caption");
     if (gVersao.empty()) gVersao = ProgramVersion();
     TSessao::getInstancia().setFilialLogada(o.Value("branch"));

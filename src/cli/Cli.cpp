@@ -219,6 +219,11 @@ std::string Options::Value(const std::string& name) const {
     return {};
 }
 
+std::string Options::Required(const std::string& name) const {
+    if (!Has(name) || Value(name).empty()) throw UsageError("falta --" + name);
+    return Value(name);
+}
+
 namespace {
 
 int RunCommand(const std::vector<std::string>& argsIn, std::istream& in, std::ostream& out, std::ostream& err) {

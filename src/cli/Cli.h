@@ -84,6 +84,8 @@ public:
             const std::vector<std::string>& flags = {});
     bool Has(const std::string& name) const;
     std::string Value(const std::string& name) const;
+    // The value, or UsageError "falta --NAME" when the option is missing or empty.
+    std::string Required(const std::string& name) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> values_;

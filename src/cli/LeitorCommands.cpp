@@ -32,7 +32,7 @@ int Reader(Context& c) {
 
 int Idle(Context& c) {
     const Options o(c.args, {"user"});
-    if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
+    o.Required("user");
     MainDatabase database;
     const auto tempo = TempoOciosoDoUsuario(database.Get(), LoginFieldText(o.Value("user"), 10));
     if (!tempo) {

@@ -39,7 +39,7 @@ std::optional<std::string> Password(const Options& o, Context& c) {
 
 int Login(Context& c) {
     const Options o(c.args, {"user", "password", "branch", "date"});
-    if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
+    o.Required("user");
     const auto password = Password(o, c);
     if (!password)
         throw UsageError("falta a senha: --password - lê a senha da primeira linha da entrada padrão");

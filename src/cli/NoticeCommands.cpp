@@ -22,11 +22,6 @@ namespace {
 
 const char* const kAdminNaoAltera = "A senha do usuário ADMIN não é alterada por esta rotina.";
 
-std::string Required(const Options& o, const char* name) {
-    if (!o.Has(name) || o.Value(name).empty()) throw UsageError(std::string("falta --") + name);
-    return o.Value(name);
-}
-
 // The option's secret, standard input ("-") or a prompt without echo; a refusal otherwise.
 std::string Secret(const Options& o, Context& c, const char* option, const char* prompt) {
     if (o.Has(option)) return SecretValue(c, o.Value(option));
@@ -63,7 +58,7 @@ bool Aprovado(Context& c, const TSenhaAlcadaCheck::Resultado& r) {
 
 int PasswordChange(Context& c) {
     const Options o(c.args, {"user", "password", "new-password"});
-    const std::string user = Required(o, "user");
+    const std::string user = o.Required("user");
     const std::string atual = Secret(o, c, "password", "Senha atual: ");
     std::string nova, confirma;
     if (o.Has("new-password") && o.Value("new-password") != "-") {
@@ -108,7 +103,7 @@ int PasswordChange(Context& c) {
 
 int Approve(Context& c) {
     const Options o(c.args, {"user", "password"});
-    const std::string user = LoginFieldText(Required(o, "user"), 10);
+    const std::string user = LoginFieldText(o.Required("user"), 10);
     const std::string senha = LoginFieldText(Secret(o, c, "password", "Senha: "), 8);
     if (!Aprovado(c, TSenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(), user, senha)))
         return kFailed;
@@ -118,7 +113,7 @@ int Approve(Context& c) {
 
 int MovlogAdd(Context& c) {
     const Options o(c.args, {"user", "table", "key", "action", "note"});
-    const std::string acao = Required(o, "action");
+    const std::string acao = o.Required("action");
     int codigo = 0;
     try {
         std::size_t used = 0;
@@ -127,22 +122,22 @@ int MovlogAdd(Context& c) {
     } catch (const std::exception&) {
         throw UsageError("--action espera um número");
     }
-    const std::string table = Required(o, "table"), key = Required(o, "key");
-    if (!LoggedAs(c, Required(o, "user"))) return kFailed;
+    const std::string table = o.Required("table"), key = o.Required("key");
+    if (!LoggedAs(c, o.Required("user"))) return kFailed;
     TLogBO::getInstancia().RegisterMovement(table, key, o.Has("note") ? o.Value("note") : std::string(), codigo);
     return kOk;
 }
 
 int MovlogExists(Context& c) {
     const Options o(c.args, {"table"});
-    const std::string table = Required(o, "table");
+    const std::string table = o.Required("table");
     c.out << (TLogBO::getInstancia().MovementExists("Nometab = " + QuotedStr(table)) ? "S" : "N") << '\n';
     return kOk;
 }
 
 int NoticeCbenef(Context& c) {
     const Options o(c.args, {"branch"});
-    const std::string branch = PadZeros(Required(o, "branch"), 2);
+    const std::string branch = PadZeros(o.Required("branch"), 2);
     MainDatabase database;
     db::Query filial(database.Get());
     filial.SetSql("Select Estado From Filiais Where CodEmpresa = :PCodEmpresa and FilialAtiva = 'S'");
@@ -158,8 +153,8 @@ int NoticeCbenef(Context& c) {
 
 int NoticeConfirm(Context& c) {
     const Options o(c.args, {"user", "supervisor", "password"});
-    const std::string user = Required(o, "user");
-    const std::string supervisor = LoginFieldText(Required(o, "supervisor"), 10);
+    const std::string user = o.Required("user");
+    const std::string supervisor = LoginFieldText(o.Required("supervisor"), 10);
     if (!LoggedAs(c, user)) return kFailed;
     const std::string logado = gUsuario;
     bool registrado = false;
@@ -180,7 +175,7 @@ int NoticeConfirm(Context& c) {
 
 int ResourceUrl(Context& c) {
     const Options o(c.args, {"module", "name", "type"});
-    const std::string modulo = Required(o, "module"), nome = Required(o, "name");
+    const std::string modulo = o.Required("module"), nome = o.Required("name");
     std::optional<TIdRecurso> tipo;
     if (o.Has("type")) tipo = THTMLRecurso::IdDeTexto(o.Value("type"));
     c.out << THTMLRecurso::MontarURL(modulo, THTMLRecurso::IdDeTexto(nome), tipo) << '\n';

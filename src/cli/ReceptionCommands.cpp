@@ -41,8 +41,8 @@ int ReceptionNotes(Context& c) {
 
 int XmlMail(Context& c) {
     const Options o(c.args, {"branch", "user", "today"});
-    if (!o.Has("branch") || o.Value("branch").empty()) throw UsageError("falta --branch");
-    if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
+    o.Required("branch");
+    o.Required("user");
     if (o.Has("today")) {
         const auto hoje = platform::ParseShortDate(o.Value("today"));
         if (!hoje) throw UsageError("--today deve ser uma data DD/MM/AAAA");

@@ -98,7 +98,7 @@ void PrintItems(Context& c, const TMenuNode& node) {
 
 int Rights(Context& c) {
     const Options o(c.args, {"user"});
-    if (!o.Has("user") || o.Value("user").empty()) throw UsageError("falta --user");
+    o.Required("user");
     const std::string name = LoginFieldText(o.Value("user"));
     int status = kOk;
     const auto user = LoadUser(c, name, status);

@@ -39,25 +39,6 @@ Firebird::IUtil* Util() {
     return util;
 }
 
-}  // namespace db::fb
-
-namespace db {
-
-void WaitForEngineShutdown() {
-    // A shutdown under way holds the engine's shutdown lock: this call waits for it to end,
-    // then finds the work done. No timeout: the attachments must be ended, never cut.
-    Firebird::IStatus* raw = fb::Master()->getStatus();
-    Firebird::CheckStatusWrapper status(raw);
-    Firebird::IProvider* dispatcher = fb::Master()->getDispatcher();
-    dispatcher->shutdown(&status, 0, fb_shutrsn_exit_called);
-    dispatcher->release();
-    raw->dispose();
-}
-
-}  // namespace db
-
-namespace db::fb {
-
 
 void Raise(const Firebird::IStatus* status) {
     char buffer[4096];
@@ -248,6 +229,17 @@ void Connection::ExecuteUnparsed(const std::string& sql) {
     q.SetParseParams(false);
     q.SetSql(sql);
     q.ExecSql();
+}
+
+void WaitForEngineShutdown() {
+    // A shutdown under way holds the engine's shutdown lock: this call waits for it to end,
+    // then finds the work done. No timeout: the attachments must be ended, never cut.
+    Firebird::IStatus* raw = fb::Master()->getStatus();
+    Firebird::CheckStatusWrapper status(raw);
+    Firebird::IProvider* dispatcher = fb::Master()->getDispatcher();
+    dispatcher->shutdown(&status, 0, fb_shutrsn_exit_called);
+    dispatcher->release();
+    raw->dispose();
 }
 
 }  // namespace db

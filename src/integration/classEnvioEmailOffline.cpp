@@ -50,6 +50,16 @@ void SettingError(const char* section, const char* key, const std::string& value
                              kSettingsFile + ": \"" + value + "\".");
 }
 
+// The section's SERVIDOR and PORTA, where set, over the account's own.
+void ReadServer(const platform::IniFile& ini, const char* section, mail::SmtpAccount& a) {
+    if (const auto v = TrimText(ini.ReadString(section, "SERVIDOR")); !v.empty()) a.host = v;
+    if (const auto v = TrimText(ini.ReadString(section, "PORTA")); !v.empty()) {
+        const bool digits = v.size() <= 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+        if (!digits || std::stoi(v) < 1 || std::stoi(v) > 65535) SettingError(section, "PORTA", v);
+        a.port = std::stoi(v);
+    }
+}
+
 std::chrono::system_clock::time_point Now(const TEnvioEmailOffline::Services& s) {
     return s.now ? s.now() : std::chrono::system_clock::now();
 }
@@ -116,12 +126,7 @@ mail::SmtpAccount TEnvioEmailOffline::SupportAccount() {
     const auto ini = SettingsFile();
     if (!ini) return a;
     constexpr const char* kSection = "SUPORTE";
-    if (const auto v = TrimText(ini->ReadString(kSection, "SERVIDOR")); !v.empty()) a.host = v;
-    if (const auto v = TrimText(ini->ReadString(kSection, "PORTA")); !v.empty()) {
-        const bool digits = v.size() <= 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
-        if (!digits || std::stoi(v) < 1 || std::stoi(v) > 65535) SettingError(kSection, "PORTA", v);
-        a.port = std::stoi(v);
-    }
+    ReadServer(*ini, kSection, a);
     if (const auto v = TrimText(ini->ReadString(kSection, "USUARIO")); !v.empty()) a.user = v;
     if (const auto v = TrimText(ini->ReadString(kSection, "SENHA")); !v.empty()) a.password = DecipherText(v);
     if (const auto v = UpperText(TrimText(ini->ReadString(kSection, "SEGURANCA"))); !v.empty()) {
@@ -142,12 +147,7 @@ mail::SmtpAccount TEnvioEmailOffline::DefaultSenderServer() {
     const auto ini = SettingsFile();
     if (!ini) return a;
     constexpr const char* kSection = "PADRAO";
-    if (const auto v = TrimText(ini->ReadString(kSection, "SERVIDOR")); !v.empty()) a.host = v;
-    if (const auto v = TrimText(ini->ReadString(kSection, "PORTA")); !v.empty()) {
-        const bool digits = v.size() <= 5 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
-        if (!digits || std::stoi(v) < 1 || std::stoi(v) > 65535) SettingError(kSection, "PORTA", v);
-        a.port = std::stoi(v);
-    }
+    ReadServer(*ini, kSection, a);
     a.caFile = AuthorityFile(*ini, kSection);
     return a;
 }

@@ -147,7 +147,6 @@ __attribute__((visibility("default"))) void Request(TRESTResponseDTO* response, 
 __attribute__((visibility("default"))) char16_t* GeraSHA256(const char16_t* text) {
     try {
         const std::string bytes = WideStringToUtf8(text);
-        platform::InitCurlOnce();  // OpenSSL's set-up without its exit-time clean-up, whichever comes first
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
         if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return nullptr;
