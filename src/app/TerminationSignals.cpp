@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include "data/StopRequest.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -61,6 +63,8 @@ void TerminationSignals::Drain() {
 }
 
 void CloseEverythingAndQuit() {
+    // Before any window closes: the saves that follow a closing see why it closed.
+    RequestStop();
     // Modal dialogs first, the innermost at the top: a message box closes with its escape
     // button, so no question is taken as answered yes.
     for (int guard = 0; guard < 32; ++guard) {

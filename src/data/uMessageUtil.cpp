@@ -1,5 +1,8 @@
 #include "data/uMessageUtil.h"
 
+#include "data/StopRequest.h"
+#include "log/LogArquivo.h"
+
 #include <iostream>
 #include <mutex>
 
@@ -9,7 +12,14 @@ std::shared_ptr<IDialogBackend> gBackend;
 
 bool Run(DialogKind kind, const std::string& title, const std::string& text, DialogIcon icon,
          const FocusTarget& control) {
-    const bool answer = TMessageUtil::Current()->Show(DialogRequest{kind, title, text, icon});
+    if (StopRequested()) {
+        // Nobody answers any more: the text goes to the log, and a question counts as "Não",
+        // so nothing is kept on the way out.
+        TLogArquivo::getInstancia().LogInfo("TMessageUtil", text);
+        return false;
+    }
+    // A stop that comes while the question is up counts as "Não" as well.
+    const bool answer = TMessageUtil::Current()->Show(DialogRequest{kind, title, text, icon}) && !StopRequested();
     if (control) control();
     return answer;
 }

@@ -1,8 +1,10 @@
 #include "login/ConfiguraMeuMenu.h"
 
 #include "data/Globals.h"
+#include "data/StopRequest.h"
 #include "data/uMessageUtil.h"
 #include "util/KeyPreview.h"
+#include "util/Placement.h"
 #include "web/ThreadDataAnalyticsRest.h"
 
 #include <QCheckBox>
@@ -106,6 +108,8 @@ void TfrmConfiguraMeuMenu::showEvent(QShowEvent* event) {
 }
 
 bool TfrmConfiguraMeuMenu::GravarMeuMenu() {
+    // Closed by the program's end: nothing of the window is kept, not even a pending change.
+    if (StopRequested()) return false;
     std::vector<bool> ticked;
     for (int i = 0; i < opcaoMenu_->count(); ++i) ticked.push_back(opcaoMenu_->item(i)->checkState() == Qt::Checked);
     Outcome outcome = ShownOutcome();
@@ -126,6 +130,7 @@ bool TfrmConfiguraMeuMenu::Configurar(db::Connection& connection, const std::str
         return false;
     }
     window.onShown_ = onShown;
+    util::CentreOnOwner(window, parent);
     window.exec();
     return window.GravarMeuMenu();
 }

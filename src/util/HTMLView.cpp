@@ -1,6 +1,7 @@
 #include "util/HTMLView.h"
 
 #include "data/AnalyticsHook.h"
+#include "data/StopRequest.h"
 #include "data/uMessageUtil.h"
 #include "login/SenhaAlcada.h"
 #include "login/USessao.h"
@@ -83,7 +84,7 @@ void TfHTMLView::btnOkClick() {
         case TCienciaHTML::Ok::PedirLiberacao: {
             TFSenhaAlcada alcada(this);
             util::ExecModal(alcada);
-            if (!alcada.Aprovado()) return;
+            if (!alcada.Aprovado() || StopRequested()) return;
             TCienciaHTML::RegistrarLiberacao(windowTitle().toStdString(), UsuarioLogado(), alcada.UsuarioAprovador());
             break;
         }
@@ -93,8 +94,9 @@ void TfHTMLView::btnOkClick() {
 }
 
 void TfHTMLView::done(int result) {
-    // FormClose: without a supervisor, the box must be ticked and OK pressed.
-    if (TCienciaHTML::FechamentoRecusado(!chkCiencia_->isHidden(), exigeSupervisor_, porOk_)) {
+    // FormClose: without a supervisor, the box must be ticked and OK pressed; the program's
+    // end closes it all the same.
+    if (!StopRequested() && TCienciaHTML::FechamentoRecusado(!chkCiencia_->isHidden(), exigeSupervisor_, porOk_)) {
         TMessageUtil::ShowWarning(TCienciaHTML::kObrigatorio);
         return;
     }
@@ -108,7 +110,7 @@ void TfHTMLView::Exibir(const std::string& nomeRecurso, bool exibirConfirmacao, 
     janela.chkCiencia_->setHidden(!exibirConfirmacao);
     janela.exigeSupervisor_ = exigeSupervisor;
     janela.Navegar(THTMLRecurso::MontarURLModulo(nullptr, nomeRecurso));
-    if (util::ExecModal(janela) == QDialog::Accepted && !chaveLog.empty())
+    if (util::ExecModal(janela) == QDialog::Accepted && !chaveLog.empty() && !StopRequested())
         TCienciaHTML::RegistrarCiencia(chaveLog, janela.windowTitle().toStdString(), UsuarioLogado());
 }
 

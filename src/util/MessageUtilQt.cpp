@@ -1,6 +1,7 @@
 #include "util/MessageUtilQt.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,6 +27,16 @@ QMessageBox::Icon ToQt(DialogIcon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+// The window the box belongs to and is centred on: the one the user works in; between two
+// windows (one has just closed, the next is not active yet), the program's main window.
+QWidget* Owner() {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) return top;
+    return nullptr;
+}
 }  // namespace
 
 bool QtDialogBackend::Show(const DialogRequest& r) {
@@ -33,13 +44,15 @@ bool QtDialogBackend::Show(const DialogRequest& r) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
     QMessageBox box(ToQt(r.icon),
                     r.title.empty() ? DefaultTitle(r.kind) : QString::fromStdString(r.title), text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, Owner());
     if (r.kind == DialogKind::Confirmation) {
-        box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        auto* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
         auto* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
         box.setDefaultButton(no);
+        box.setEscapeButton(no);
         box.exec();
-        return box.clickedButton() != no;
+        // Only "Sim" says yes: a box closed by the program's end has no button clicked.
+        return box.clickedButton() == yes;
     }
     box.addButton(QMessageBox::Ok);
     box.exec();
