@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd openssl
   xvfb imagemagick
+  # The tests of the program on a real X desktop: a window manager and a driver of X input.
+  openbox xdotool x11-utils
 )
 
 missing=()

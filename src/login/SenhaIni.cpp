@@ -3,6 +3,7 @@
 #include "data/AnalyticsHook.h"
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
+#include "data/StopRequest.h"
 #include "data/funcoes.h"
 #include "login/TempoOcioso.h"
 #include "login/NovaSenha.h"
@@ -181,11 +182,25 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     window.ordenaMenu = main_.ordenaMenu;
     window.mainCaption = [this] { return main_.window ? main_.window->windowTitle().toStdString() : std::string(); };
     window.fieldsChanged = [this] { Sync(); };
-    window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(gVersao, gSistema); };
+    // Once the program is asked to stop, the login's later steps write nothing and show nothing.
+    window.registraVersao = [] {
+        if (!StopRequested()) TVersaoSistemaModelController::getInstancia().RegistrarVersao(gVersao, gSistema);
+    };
     window.sessaoIniciada = [] { TThreadDataAnalyticsRest::IniciarServico(); };
-    window.avisoCodigoBeneficio = [this] { PAvisoCodigoBeneficio(gUFFilial, main_.window); };
-    window.informacaoRedud = [this] { TFInformacaoRedud::Mostrar(main_.window); };
+    window.avisoCodigoBeneficio = [this] {
+        if (!StopRequested()) PAvisoCodigoBeneficio(gUFFilial, main_.window);
+    };
+    // The window leaves the screen before the rights notice: from here on the idle lock may
+    // show it again, and the notices closing no longer re-run its activation.
+    window.hide = [this] {
+        setResult(QDialog::Accepted);
+        hide();
+    };
+    window.informacaoRedud = [this] {
+        if (!StopRequested()) TFInformacaoRedud::Mostrar(main_.window);
+    };
     window.atualizaArquivosFiscais = [&connection] {
+        if (StopRequested()) return;
         auto& progresso = TFrmProgressoControleAcesso::Instance();
         struct Hide {
             TFrmProgressoControleAcesso& p;
@@ -420,6 +435,10 @@ void TTelaSenha::FormActivate() {
         return;
     }
     Guarded([this] { check_->FormActivate(); });
+    // The activation has just emptied the user field (after a refusal's message or the
+    // password change): the typing starts there again, not in the password of nobody.
+    if (!ending_ && usuario_->isEnabled() && usuario_->isVisible() && usuario_->text().isEmpty())
+        util::FocusOn(usuario_)();
 }
 
 void TTelaSenha::BtOkClick() {

@@ -143,6 +143,26 @@ TEST_F(ConfiguracaoUseTest, HalfTypedIntervalIsRefusedAtOk) {
     }
 }
 
+// A refusal naming a control on a tab that is not shown brings that tab to the front, then the
+// control takes the focus.
+TEST_F(ConfiguracaoUseTest, ARefusedFieldOnAnotherTabIsShownAndFocused) {
+    QPointer<TfConfiguracao> w = Open();
+    ASSERT_NE(w, nullptr);
+    FillRequired(w);
+    Fill(W(w, "MskIntervalo"), "");
+    for (const int shown : {kTabTabelas, kTabEmail}) {
+        SCOPED_TRACE(shown);
+        dialogs.Clear();
+        ClickTab(w, shown);
+        ClickOk(w);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Falta informação do intervalo de tempo."});
+        EXPECT_EQ(Tab(w), kTabConfiguracao);
+        EXPECT_EQ(W<QTabWidget>(w, "PageControl")->tabBar()->currentIndex(), kTabConfiguracao);
+        EXPECT_EQ(FocusName(*w), "MskIntervalo");
+        EXPECT_FALSE(Closed(w));
+    }
+}
+
 TEST_F(ConfiguracaoUseTest, EveryExitWithEnterIsCheckedAfterARefusalDialog) {
     // The real dialogs, closed by the user with Enter once they are up.
     auto previous = TMessageUtil::Install(std::make_shared<QtDialogBackend>());

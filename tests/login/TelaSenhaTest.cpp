@@ -12,6 +12,7 @@
 #include "tests/login/LoginWindowFixture.h"
 #include "tests/support/DialogRecorder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <filesystem>
 #include <QLineEdit>
@@ -91,6 +92,45 @@ TEST_F(TelaSenha, OperadorLogsInAndTheSessionIsRefreshed) {
     EXPECT_EQ(gUsuario, "OPERADOR");
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(ends, 0);
+}
+
+// On a desktop a message box or the password change takes the activation and gives it back
+// when it closes; that activation empties the user field, where the typing then starts.
+TEST_F(TelaSenha, AfterARefusalOrAClosedPasswordChangeTheFocusIsOnTheEmptiedUser) {
+    enum class Way { WrongPassword, EscInPasswordChange };
+    for (const Way way : {Way::WrongPassword, Way::EscInPasswordChange}) {
+        SCOPED_TRACE(way == Way::WrongPassword ? "wrong password" : "Esc in Altera Senha");
+        auto w = Open();
+        TTelaSenha* login = w.get();
+        const auto giveBack = [login] {
+            login->activateWindow();
+            QApplication::processEvents();
+        };
+        dialogs.OnShow([&giveBack](const DialogRequest&) {
+            QWidget box;
+            apptest::ShowActive(box);
+            box.hide();
+            giveBack();
+        });
+        util::SetModalHook([&giveBack](QDialog& d) {
+            apptest::ShowActive(d);
+            QTest::keyClick(&d, Qt::Key_Escape);
+            giveBack();
+        });
+        auto* usuario = Child<QLineEdit>(*w, "Usuario");
+        Type(usuario, "operador");
+        Enter(usuario);
+        Type(Child<QLineEdit>(*w, "Senha"), way == Way::WrongPassword ? "999" : "1234");
+        if (way == Way::WrongPassword) QTest::mouseClick(Child<QPushButton>(*w, "BtOk"), Qt::LeftButton);
+        else QTest::mouseClick(Child(*w, "Image1"), Qt::LeftButton);
+        EXPECT_EQ(Texts(), way == Way::WrongPassword ? "Senha inválida!" : "");
+        EXPECT_EQ(usuario->text(), "");
+        EXPECT_TRUE(usuario->isEnabled());
+        EXPECT_EQ(apptest::FocusName(*w), "Usuario");
+        dialogs.Clear();
+        dialogs.OnShow({});
+        util::SetModalHook([](QDialog& d) { d.close(); });
+    }
 }
 
 TEST_F(TelaSenha, TheLoginStartsTheSuitesServicesAndOnlyAdminRecordsNoVersion) {
