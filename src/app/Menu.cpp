@@ -158,17 +158,23 @@ void TMenuPrin::BuildStatusPanel() {
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (i + 1 < kStatusPanelCount) {
+        if (i == 0) {
+            // Company and branch: at least its width, and whatever room the bar has left, so
+            // a longer branch name still shows whole.
+            label->setMinimumWidth(kWidths[i]);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(label, 1);
+        } else if (i + 1 < kStatusPanelCount) {
             label->setFixedWidth(kWidths[i]);
             layout->addWidget(label);
         } else {
-            // The last panel takes the rest of the bar, as a status bar's last panel does.
             label->setMinimumWidth(kWidths[i]);
-            layout->addWidget(label, 1);
+            layout->addWidget(label);
         }
         statusPanels_[i] = label;
     }
     statusPanels_[4]->setText(QStringLiteral("ZEL Informática"));
+    statusPanels_[4]->setMinimumWidth(std::max(kWidths[4], statusPanels_[4]->sizeHint().width() + 8));
     panel1->addPermanentWidget(statusBar1, 1);
 
     btSenhaIni_ = new QPushButton(panel1);
@@ -281,6 +287,8 @@ void TMenuPrin::RefreshSession() {
     const std::string nome = filialAtual_ < filiais_.size() ? filiais_[filialAtual_].nomeEmpresa
                                                             : std::string();
     statusPanels_[0]->setText(QString::fromStdString(gEmpresa + "/" + nome));
+    // A text wider than the panel can hold is read whole in its tip.
+    statusPanels_[0]->setToolTip(statusPanels_[0]->text());
     statusPanels_[1]->setText(QString::fromStdString(gUsuario));
     statusPanels_[2]->setText(QString::fromStdString(gDataMovimento));
 }

@@ -11,6 +11,7 @@
 #include "util/UpperCaseEdit.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,16 +38,23 @@ TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
     setWindowTitle(QStringLiteral("Altera Senha"));
     setFixedSize(165, 74);
 
-    // The window is small: the labels take a smaller font to fit beside the fields.
+    // The window is small: the labels take a smaller font, as small as needed for the longer
+    // one to fit between the window's edge, with a margin, and the fields.
+    const QString nova = QStringLiteral("Digite a Nova Senha:");
+    constexpr int kMargin = 6, kLabelWidth = 112 - kMargin - 2;
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
-    auto* lb1 = new QLabel(QStringLiteral("Digite a Nova Senha:"), this);
+    while (QFontMetrics(small).horizontalAdvance(nova) > kLabelWidth && small.pointSizeF() > 5)
+        small.setPointSizeF(small.pointSizeF() - 0.25);
+    auto* lb1 = new QLabel(nova, this);
+    lb1->setObjectName(QStringLiteral("lbSenhaNova"));
     lb1->setFont(small);
-    lb1->setGeometry(2, 4, 110, 20);
+    lb1->setGeometry(kMargin, 4, kLabelWidth, 20);
     senhaNova_ = PasswordEdit(this, "SenhaNova", {112, 4, 50, 20});
     auto* lb2 = new QLabel(QStringLiteral("Confirme a Senha:"), this);
+    lb2->setObjectName(QStringLiteral("lbConfirmaSenha"));
     lb2->setFont(small);
-    lb2->setGeometry(2, 27, 110, 20);
+    lb2->setGeometry(kMargin, 27, kLabelWidth, 20);
     confirmaSenha_ = PasswordEdit(this, "ConfirmaSenha", {112, 27, 50, 20});
     btOk_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), {}, this);
     btOk_->setObjectName(QStringLiteral("BtOk"));

@@ -42,6 +42,13 @@ protected:
 TEST_F(IdleLock, TheIdleProgramLocksBehindTheLoginAndTheSameUserGoesOn) {
     TMenuPrin menu;
     ASSERT_TRUE(menu.FormCreate());
+    // The login window leaves the screen before the rights notice comes up.
+    std::vector<bool> loginShownUnderNotice;
+    util::SetModalHook([&](QDialog& d) {
+        if (d.objectName() == "FInformacaoRedud")
+            if (auto* login = menu.findChild<TTelaSenha*>()) loginShownUnderNotice.push_back(login->isVisible());
+        d.close();
+    });
     QTimer::singleShot(400, &menu, [&menu] {
         auto* login = menu.findChild<TTelaSenha*>();
         if (!login) return;
@@ -86,6 +93,7 @@ TEST_F(IdleLock, TheIdleProgramLocksBehindTheLoginAndTheSameUserGoesOn) {
     QStringList entries;
     for (QAction* a : meu->actions()) entries << a->text();
     EXPECT_TRUE(entries.contains("Consulta")) << entries.join('|').toStdString();
+    EXPECT_EQ(loginShownUnderNotice, (std::vector<bool>{false, false}));
     for (const auto& d : dialogs.Dialogs()) ADD_FAILURE() << d.text;
 }
 

@@ -200,6 +200,33 @@ TEST_F(MenuTest, SessionPanelsShowCompanyBranchUserAndDate) {
     }
 }
 
+// At the start-up size, the company and a branch name longer than the demo's, and the maker's
+// name, each read whole in its panel.
+TEST_F(MenuTest, TheStatusBarShowsALongerBranchNameWhole) {
+    {
+        db::Connection c;
+        c.Open(db.Settings());
+        c.ExecuteUnparsed("UPDATE FILIAIS SET NOMEEMPRESA = 'Loja Centro Norte - São José dos Pinhais' "
+                          "WHERE CODEMPRESA = '01'");
+    }
+    TMenuPrin menu;
+    ASSERT_NO_FATAL_FAILURE(Start(menu));
+    ASSERT_EQ(menu.size(), QSize(696, 422));
+    gEmpresa = "Comercial Boa Vista Ltda";
+    gUsuario = "OPERADOR";
+    gDataMovimento = "15/03/2024";
+    gCodFilial = "01";
+    menu.RefreshSession();
+    QApplication::processEvents();
+    for (const int i : {0, 4}) {
+        const auto* label = menu.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        EXPECT_LE(label->geometry().right(), label->parentWidget()->width());
+    }
+}
+
 TEST_F(MenuTest, ActivationRefreshesTheSessionPanels) {
     TMenuPrin menu;
     ASSERT_NO_FATAL_FAILURE(Start(menu));

@@ -1,5 +1,6 @@
 // The password change opened from the login window, with real key events on a real database.
 #include "data/Globals.h"
+#include "login/NovaSenha.h"
 #include "login/NovaSenhaCheck.h"
 #include "login/SenhaIni.h"
 #include "tests/app/WindowTestUtil.h"
@@ -176,6 +177,25 @@ TEST_F(NovaSenha, AFailingUpdateIsRolledBackAndTheWindowStaysOpen) {
     });
     EXPECT_EQ(Stored(), before);
     EXPECT_EQ(Child<QLineEdit>(*login, "Senha")->text(), "1234");
+}
+
+}  // namespace
+
+namespace {
+
+// The small window's labels: clear of its left edge, read whole, and beside their fields.
+TEST_F(NovaSenha, LabelsFitBetweenTheEdgeAndTheFields) {
+    TFNovaSenha w(login.get(), "OPERADOR");
+    w.show();
+    EXPECT_EQ(w.size(), QSize(165, 74));
+    for (const auto& [label, field] : {std::pair{"lbSenhaNova", "SenhaNova"}, std::pair{"lbConfirmaSenha", "ConfirmaSenha"}}) {
+        SCOPED_TRACE(label);
+        auto* l = Child<QLabel>(w, label);
+        ASSERT_NE(l, nullptr);
+        EXPECT_GE(l->x(), 4);
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+        EXPECT_LT(l->geometry().right(), Child<QLineEdit>(w, field)->x());
+    }
 }
 
 }  // namespace
