@@ -101,10 +101,12 @@ int EndProcess(pid_t pid, std::chrono::milliseconds grace) {
 XDisplay::~XDisplay() {
     EndProcess(manager_, 3s);
     EndProcess(server_, 3s);
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ec);
 }
 
 std::optional<std::string> XDisplay::Start() {
-    for (const char* needed : {"Xvfb", "openbox", "xdotool"})
+    for (const char* needed : {"Xvfb", "openbox", "xdotool", "xmessage"})
         if (!OnPath(needed))
             return std::string(needed) + " is not installed (scripts/setup-deps.sh installs it)";
     // The server picks a free display and writes its number to the pipe.
@@ -129,7 +131,11 @@ std::optional<std::string> XDisplay::Start() {
     if (number.find('\n') == std::string::npos) return "the X server (Xvfb) did not start";
     name_ = ":" + number.substr(0, number.find('\n'));
 
-    manager_ = Launch({"openbox"});
+    char folder[] = "/tmp/quorvel-x-XXXXXX";
+    if (!::mkdtemp(folder)) return std::string("mkdtemp: ") + std::strerror(errno);
+    home_ = folder;
+    manager_ = Launch({"openbox"}, {"XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                                    "XDG_CACHE_HOME=" + (home_ / "cache").string()});
     // The window manager is up once it publishes the desktop.
     const auto managed = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < managed) {

@@ -49,6 +49,7 @@ public:
 private:
     pid_t server_ = -1, manager_ = -1;
     std::string name_;
+    std::filesystem::path home_;  // the window manager's settings and cache, removed at the end
 };
 
 // Ends a process we started: SIGTERM, then SIGKILL when it lingers; its wait status.
