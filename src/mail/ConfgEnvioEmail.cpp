@@ -1,6 +1,8 @@
 #include "mail/ConfgEnvioEmail.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 using namespace std::chrono;
 
@@ -70,6 +72,15 @@ bool Utf8Valido(std::string_view texto) {
     const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
     const auto* fim = p + texto.size();
     while (p < fim) {
+        // Documents are mostly ASCII: eight bytes at a time while no byte has its top bit set.
+        if (fim - p >= 8) {
+            std::uint64_t oito;
+            std::memcpy(&oito, p, 8);
+            if ((oito & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned c = *p;
         if (c < 0x80) {
             ++p;

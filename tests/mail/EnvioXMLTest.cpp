@@ -89,6 +89,10 @@ TEST(EnvioXMLInicio, Utf8ValidityOfADocument) {
         {"\xF8\x88\x80\x80\x80", false},
         {"\x80", false},                 // a continuation alone
         {"a\xC3\x28", false},           // a lead byte without its continuation
+        // Past the first eight bytes, where ASCII is skipped a word at a time.
+        {std::string(13, 'a') + "\xE3" + std::string(9, 'b'), false},
+        {std::string(16, 'a') + "\xC3\xA7" + std::string(7, 'b') + "\xF0\x9F\x98", false},
+        {std::string(16, 'a') + "\xC3\xA7" + std::string(7, 'b') + "\xF0\x9F\x98\x80", true},
     };
     for (const auto& c : casos) EXPECT_EQ(envioxml::Utf8Valido(c.texto), c.valido) << testing::PrintToString(c.texto);
 }
