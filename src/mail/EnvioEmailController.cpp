@@ -381,9 +381,9 @@ bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) 
         for (const auto& n : col.Notas()) {
             if (!NomeSimples(n->tipoNFe) || !NomeSimples(n->numNF) || !NomeSimples(n->serie))
                 throw std::runtime_error("nome de arquivo inválido na nota \"" + Visivel(n->numNF) + "\".");
-            const std::string nota = "a nota " + n->numNF + " (série " + n->serie + ")";
+            const auto nota = [&n] { return "a nota " + n->numNF + " (série " + n->serie + ")"; };
             if (!envioxml::Utf8Valido(n->xml) || !envioxml::Utf8Valido(n->xmlCancelamento))
-                throw std::runtime_error(nota + " veio com um XML que não é texto UTF-8 válido; o documento não "
+                throw std::runtime_error(nota() + " veio com um XML que não é texto UTF-8 válido; o documento não "
                                                 "foi alterado nem enviado.");
             try {
                 GravarArquivo(pasta_ / (n->tipoNFe + "_AUT_" + n->numNF + "_" + n->serie + ".xml"), n->xml);
@@ -391,7 +391,7 @@ bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) 
                     GravarArquivo(pasta_ / ("CANC_" + n->tipoNFe + "_" + n->numNF + "_" + n->serie + ".xml"),
                                   n->xmlCancelamento);
             } catch (const Repetido& e) {
-                throw std::runtime_error(nota + " veio mais de uma vez nas páginas do serviço (arquivo " + e.what() +
+                throw std::runtime_error(nota() + " veio mais de uma vez nas páginas do serviço (arquivo " + e.what() +
                                          "): as páginas mudaram durante o download.");
             }
             ++gravadas;
