@@ -164,13 +164,13 @@ int main(int argc, char** argv) {
     });
     auto envio = TEnvioEmailController::EnvioPadrao();
     controller.SetEnvio([&](db::Connection& c, const std::string& para, const std::string& assunto, bool padrao,
-                            const std::vector<std::string>& anexos, const std::string& corpo) {
+                            const std::vector<std::string>& anexos, const std::string& corpo, std::string& motivo) {
         if (!marcas.count("mailing0")) {
             marcas["packing1"] = marcas["mailing0"] = Clock::now();
             picos["packing"] = memoria.Growth();
             memoria.Start();
         }
-        const bool ok = envio(c, para, assunto, padrao, anexos, corpo);
+        const bool ok = envio(c, para, assunto, padrao, anexos, corpo, motivo);
         marcas["mailing1"] = Clock::now();
         picos["mailing"] = memoria.Growth();
         return ok;

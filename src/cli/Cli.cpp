@@ -297,12 +297,12 @@ int RunCommand(const std::vector<std::string>& argsIn, std::istream& in, std::os
     };
     try {
         const int status = found->run(ctx);
-        return StopSignal() ? stopped() : status;
+        return StopSignal() && !StopLeftToCommand() ? stopped() : status;
     } catch (const UsageError& e) {
         err << e.what() << "\nuso: " << kProgram << " " << found->synopsis << "\n";
         return kUsage;
     } catch (const std::exception& e) {
-        if (StopSignal()) return stopped();
+        if (StopSignal() && !StopLeftToCommand()) return stopped();
         err << e.what() << "\n";
         if (MissingStructure(e) && found->words.front() != "upgrade")
             err << "A estrutura do banco de dados está incompleta: a atualização pode ter sido interrompida. "

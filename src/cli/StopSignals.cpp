@@ -1,6 +1,7 @@
 #include "cli/StopSignals.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -9,7 +10,11 @@ namespace cli {
 namespace {
 
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
-volatile std::sig_atomic_t gStop = 0;
+// Read by the threads of a command that stops at its next step.
+std::atomic<int> gStop{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written inside a signal handler");
+std::atomic<int> gAtNextStep{0};
+std::atomic<int> gNoted{0};
 bool gWatching = false;
 struct sigaction gPrevious[3];
 
@@ -23,8 +28,19 @@ int Slot(int signal) {
     return -1;
 }
 
+constexpr const char* kNoted =
+    "Sinal de término recebido: a operação para na próxima etapa. Um segundo sinal encerra de imediato.";
+
 void OnStop(int signal, siginfo_t* info, void* context) {
-    gStop = signal;
+    const bool first = gStop.exchange(signal) == 0;
+    if (first && gAtNextStep.load() > 0) {
+        // The command stops at its next step and cleans up: the engine is not told, its
+        // attachments must stay usable for that.
+        gNoted = 1;
+        (void)!::write(STDERR_FILENO, kNoted, std::strlen(kNoted));
+        (void)!::write(STDERR_FILENO, "\n", 1);
+        return;
+    }
     const int slot = Slot(signal);
     if (slot < 0) return;
     const struct sigaction& previous = gPrevious[slot];
@@ -63,7 +79,11 @@ void WatchStopSignals() {
     }
 }
 
-int StopSignal() { return gStop; }
+int StopSignal() { return gStop.load(); }
+bool StopLeftToCommand() { return gNoted.load() != 0; }
+
+StopAtNextStep::StopAtNextStep() { ++gAtNextStep; }
+StopAtNextStep::~StopAtNextStep() { --gAtNextStep; }
 const char* StopMessage() { return kMessage; }
 
 }  // namespace cli

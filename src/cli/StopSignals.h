@@ -17,4 +17,16 @@ int StopSignal();
 // "Operação interrompida pelo sinal SIGTERM. ..."
 const char* StopMessage();
 
+// While one lives, the command polls StopSignal() and stops its work at its next step,
+// cleaning up and saying so: the first signal is only noted. A second one ends as above.
+class StopAtNextStep {
+public:
+    StopAtNextStep();
+    ~StopAtNextStep();
+    StopAtNextStep(const StopAtNextStep&) = delete;
+    StopAtNextStep& operator=(const StopAtNextStep&) = delete;
+};
+// The signal was left to such a command, which reported the stop itself.
+bool StopLeftToCommand();
+
 }  // namespace cli

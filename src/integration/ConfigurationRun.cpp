@@ -1,25 +1,19 @@
 #include "integration/ConfigurationRun.h"
 
 #include "data/funcoes.h"
-#include "db/DbError.h"
 #include "db/Query.h"
-#include "db/Transaction.h"
-#include "platform/ComputerName.h"
+#include "db/RowHold.h"
 
 #include <cstdlib>
 #include <fmt/format.h>
-#include <ibase.h>
 #include <memory>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-// The process's claim: its own attachment with the lock transaction open, and how many runs
-// of this process share it.
-std::unique_ptr<db::Connection> claim;
-std::unique_ptr<db::Transaction> held;
+// The process's claim, and how many runs of this process share it.
+std::unique_ptr<db::RowHold> claim;
 std::int64_t claimAttachment = 0;
 int depth = 0;
 
@@ -78,37 +72,23 @@ ConfigurationRun::ConfigurationRun(db::Connection& connection) {
         ++depth;
         return;
     }
-    db::ConnectionSettings settings = connection.Settings();
-    settings.waitOnLocks = false;  // a held claim answers at once; the waiting is ours
-    auto lock = std::make_unique<db::Connection>();
-    lock->Open(settings);
+    auto hold = std::make_unique<db::RowHold>(connection.Settings());
+    db::Connection& lock = hold->GetConnection();
     const auto deadline = std::chrono::steady_clock::now() + Wait();
     // Two first runs create the table at once: the one that did not, retries until it sees it.
     for (;;) {
         try {
-            EnsureClaimTable(*lock);
+            EnsureClaimTable(lock);
             break;
         } catch (const std::exception&) {
             if (std::chrono::steady_clock::now() >= deadline) throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::unique_ptr<db::Transaction> tx;
-    for (;;) {
-        tx = std::make_unique<db::Transaction>(*lock);
-        try {
-            lock->ExecuteUnparsed("UPDATE INTEGCONFIGEXEC SET INICIO = INICIO WHERE ID = 1");
-            break;
-        } catch (const db::DbError& e) {
-            // Lock conflict, update conflict, deadlock, concurrent transaction: another run
-            // holds the row.
-            const long code = e.GdsCode();
-            if (code != isc_lock_conflict && code != isc_update_conflict && code != isc_deadlock &&
-                code != isc_concurrent_transaction)
-                throw;
-            tx.reset();
-        }
-        if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error(Holder(*lock));
+    while (!hold->TryTake([](db::Connection& c) {
+        c.ExecuteUnparsed("UPDATE INTEGCONFIGEXEC SET INICIO = INICIO WHERE ID = 1");
+    })) {
+        if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error(Holder(lock));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     // Who holds it, committed at once for the others to read. On an attachment of its own: the
@@ -118,23 +98,16 @@ ConfigurationRun::ConfigurationRun(db::Connection& connection) {
         info.Open(connection.Settings());
         db::Query q(info);
         q.SetSql("UPDATE INTEGCONFIGEXEC SET ESTACAO = :ESTACAO, INICIO = CURRENT_TIMESTAMP WHERE ID = 2");
-        q.ParamByName("ESTACAO").SetString(fmt::format("{} (processo {})", platform::ComputerName(), ::getpid()));
+        q.ParamByName("ESTACAO").SetString(db::RowHold::Holder());
         q.ExecSql();
     }
-    {
-        db::Query id(*lock);
-        id.SetSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
-        id.Open();
-        claimAttachment = id.FieldAt(0).AsInteger();
-    }
-    claim = std::move(lock);
-    held = std::move(tx);
+    claimAttachment = hold->Attachment();
+    claim = std::move(hold);
     depth = 1;
 }
 
 ConfigurationRun::~ConfigurationRun() {
     if (--depth > 0) return;
-    held.reset();  // the lock transaction changed nothing: rolled back
     claim.reset();
     claimAttachment = 0;
 }

@@ -99,9 +99,10 @@ std::string TableSelection::NotOfferedReason(db::Connection& c, const std::strin
 }
 
 void TableSelection::HideUnsuitableTables(db::Connection& c, std::vector<std::string>& tables) {
-    // The change log itself and the replication's own tables are never captured.
+    // The change log itself and the replication's own tables are never captured (INTEGENVXMLEXEC:
+    // the fiscal XML mailing's run record).
     std::set<std::string> hidden = {"MVINTEGGERAL", "PEDIDOIDEVOLUCAO", "MVINTEG", "TABINTE", "INTEGECF",
-                                        ConfigurationRun::kTable};
+                                        ConfigurationRun::kTable, "INTEGENVXMLEXEC"};
     for (const auto& [table, reason] : KeysTooWide(c)) hidden.insert(table);
     db::Query q(c);
     q.SetSql("SELECT TABELA,\nSUM(PK) AS PK,\nSUM(CAMPOS) AS CAMPOS\nFROM (\n"

@@ -18,7 +18,8 @@ std::string Motivo(zip_t* z) {
 
 }  // namespace
 
-void CompactarPasta(const std::filesystem::path& pasta, const std::filesystem::path& arquivo) {
+void CompactarPasta(const std::filesystem::path& pasta, const std::filesystem::path& arquivo,
+                    const std::function<bool()>& cancelar) {
     std::vector<std::filesystem::path> arquivos;
     for (const auto& e : std::filesystem::directory_iterator(pasta))
         if (e.is_regular_file()) arquivos.push_back(e.path());
@@ -33,6 +34,11 @@ void CompactarPasta(const std::filesystem::path& pasta, const std::filesystem::p
         const std::string motivo = zip_error_strerror(&e);
         zip_error_fini(&e);
         throw std::runtime_error("não foi possível criar " + arquivo.string() + ": " + motivo);
+    }
+    if (cancelar) {
+        zip_register_cancel_callback_with_state(
+            z, [](zip_t*, void* estado) { return (*static_cast<const std::function<bool()>*>(estado))() ? 1 : 0; },
+            nullptr, const_cast<std::function<bool()>*>(&cancelar));
     }
     for (const auto& f : arquivos) {
         // The file is read while the archive is written, not now: memory stays flat.

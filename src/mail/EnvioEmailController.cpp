@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "log/LogArquivo.h"
 #include "mail/CompactarXML.h"
+#include "mail/ExecucaoEnvioXML.h"
 #include "mail/UEmailSender.h"
 #include "platform/Today.h"
 #include "platform/IniFile.h"
@@ -33,6 +34,31 @@ namespace {
 constexpr const char* kClasse = "TEnvioEmailController";
 constexpr int kPaginasSimultaneas = 4;
 
+// A run of this program that is ending frees the branch within this time.
+constexpr std::chrono::seconds kEsperaPosse{3};
+
+// A value from outside, shown in a message on one line: control characters escaped, bounded.
+std::string Visivel(const std::string& s) {
+    std::string out;
+    for (const char ch : s.substr(0, 60)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            static const char* hex = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return s.size() > 60 ? out + "..." : out;
+}
+
+// A file of this kind's download already written: the same document twice in the pages.
+struct Repetido : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Names the service reports become file names: nothing that could leave the folder.
 bool NomeSimples(const std::string& s) {
     if (s.empty() || s.size() > 60) return false;
@@ -43,9 +69,10 @@ bool NomeSimples(const std::string& s) {
     return true;
 }
 
-// The document's exact bytes, written as they arrive.
+// The document's exact bytes, written as they arrive, in a file that must not exist yet.
 void GravarArquivo(const std::filesystem::path& caminho, const std::string& conteudo) {
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno == EEXIST) throw Repetido(caminho.filename().string());
     if (fd < 0) throw std::runtime_error(caminho.filename().string() + ": " + std::strerror(errno));
     std::size_t feito = 0;
     while (feito < conteudo.size()) {
@@ -149,68 +176,121 @@ void TEnvioEmailController::PreencherConfig() {
     }
 }
 
-bool TEnvioEmailController::MarcarEmProcessamento() {
-    // Checked and set in one statement: two workstations cannot both take the branch.
-    db::Query q(conexao_);
-    q.SetSql("UPDATE FILIAIS SET ENVXML_EMPROCESSAMENTO = :EMPROCESSAMENTO WHERE CODEMPRESA = :CODEMPRESA "
-             "AND (ENVXML_EMPROCESSAMENTO IS NULL OR ENVXML_EMPROCESSAMENTO <> 'S')");
-    q.ParamByName("EMPROCESSAMENTO").SetString("S");
-    q.ParamByName("CODEMPRESA").SetString(config_.CodEmpresa);
+bool TEnvioEmailController::DesmarcarEmProcessamento(ExecucaoEnvioXML& execucao) {
     try {
-        q.ExecSql();
+        execucao.Desmarcar();
+        return true;
     } catch (const std::exception& e) {
         Log("ERRO", std::string("Erro ao atualizar registro em processamento. Motivo: ") + e.what());
         return false;
     }
-    return q.RowsAffected() == 1;
 }
 
-void TEnvioEmailController::DesmarcarEmProcessamento() {
-    try {
-        db::Query q(conexao_);
-        q.SetSql("UPDATE FILIAIS SET ENVXML_EMPROCESSAMENTO = :EMPROCESSAMENTO WHERE CODEMPRESA = :CODEMPRESA");
-        q.ParamByName("EMPROCESSAMENTO").SetString("N");
-        q.ParamByName("CODEMPRESA").SetString(config_.CodEmpresa);
-        q.ExecSql();
-    } catch (const std::exception& e) {
-        Log("ERRO", std::string("Erro ao atualizar registro em processamento. Motivo: ") + e.what());
+void TEnvioEmailController::RemoverRestos() {
+    std::error_code ec;
+    std::filesystem::remove_all(pasta_, ec);
+    if (cnpj_.empty()) return;
+    // libzip's partial archives ("<archive>.XXXXXX") of this branch; the finished ones stay.
+    const std::string prefixo = "XMLS_", meio = "_" + cnpj_ + "_";
+    for (std::filesystem::directory_iterator it(platform::ProgramFolder(), ec), fim; !ec && it != fim;
+         it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        const auto zip = nome.find(".zip.");
+        if (nome.rfind(prefixo, 0) == 0 && zip != std::string::npos && nome.find(meio) < zip &&
+            it->is_regular_file(ec))
+            std::filesystem::remove(it->path(), ec);
     }
 }
 
 bool TEnvioEmailController::Validar() {
     Log("INFO", "Período Calculado:" + config_.DataInicial + " - " + config_.DataFinal);
-    if (config_.CodEmpresas.find(config_.CodEmpresa) == std::string::npos || config_.CodEmpresa.empty())
+    // Each refusal says why: the suite's login starts runs that are not due all the time.
+    const auto recusar = [this](const std::string& motivo) {
+        Log("INFO", "Envio dos XMLs não iniciado: " + motivo);
         return false;
+    };
+    if (config_.CodEmpresas.find(config_.CodEmpresa) == std::string::npos || config_.CodEmpresa.empty())
+        return recusar("a filial " + config_.CodEmpresa +
+                       " não está na lista de filiais do envio (PARANF.ENVXML_CODEMPRESAS).");
     {
         db::Query q(conexao_);
         q.SetSql("Select DISPARAENVIOXML From CADUSUA Where USUARIO = :USUARIO");
         q.ParamByName("USUARIO").SetString(config_.Usuario);
         q.Open();
-        if (q.Eof() || q.FieldByName("DISPARAENVIOXML").AsInteger() != 1) return false;
+        if (q.Eof()) return recusar("o usuário " + config_.Usuario + " não foi encontrado.");
+        if (q.FieldByName("DISPARAENVIOXML").AsInteger() != 1)
+            return recusar("o usuário " + config_.Usuario +
+                           " não dispara o envio dos XMLs (CADUSUA.DISPARAENVIOXML diferente de 1).");
     }
-    if (envioxml::Destinatarios(config_.EmailDestinatarios).empty()) return false;
+    if (envioxml::Destinatarios(config_.EmailDestinatarios).empty())
+        return recusar("nenhum destinatário informado (PARANF.ENVXML_EMAILDESTINATARIOS).");
     if (const auto ini = platform::FindFileNoCase(platform::ProgramFolder(), "ConfigMail.ini")) {
-        if (platform::IniFile(*ini).ReadString("Email", "OpcaoEnvio", "0") == "1") return false;
+        if (platform::IniFile(*ini).ReadString("Email", "OpcaoEnvio", "0") == "1")
+            return recusar("o ConfigMail.ini envia pelo programa de e-mail (OpcaoEnvio=1), que não faz envios "
+                           "automáticos.");
     }
-    if (config_.DataInicial.empty() || config_.DataFinal.empty()) return false;
+    if (config_.DataInicial.empty() || config_.DataFinal.empty())
+        return recusar("nenhum período a enviar hoje para a filial " + config_.CodEmpresa + " (último envio: " +
+                       (config_.DataUltDisparo ? envioxml::FormatarData(*config_.DataUltDisparo) : "nenhum") + ").");
     Log("INFO", "Dados validados, pronto para iniciar.");
     return true;
 }
 
 bool TEnvioEmailController::Executar() {
+    std::unique_ptr<ExecucaoEnvioXML> execucao;
     try {
-        PreencherConfig();
+        execucao = std::make_unique<ExecucaoEnvioXML>(conexao_, config_.CodEmpresa, kEsperaPosse, parada_);
     } catch (const std::exception& e) {
-        Log("ERRO", e.what());
+        Log("ERRO", std::string("Erro ao atualizar registro em processamento. Motivo: ") + e.what());
         return false;
     }
-    if (!MarcarEmProcessamento()) return false;
-    struct Flag {
-        TEnvioEmailController* self;
-        ~Flag() { self->DesmarcarEmProcessamento(); }
-    } flag{this};
-
+    using Estado = ExecucaoEnvioXML::Estado;
+    const Estado encontrado = execucao->GetEstado();
+    if (encontrado != Estado::Livre && encontrado != Estado::Interrompida) {
+        Log("ERRO", execucao->Mensagem());
+        return false;
+    }
+    const std::string interrompida = execucao->Mensagem();
     try {
+        if (!execucao->Marcar()) {
+            Log("ERRO", execucao->Mensagem());
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Log("ERRO", std::string("Erro ao atualizar registro em processamento. Motivo: ") + e.what());
+        return false;
+    }
+    if (encontrado == Estado::Interrompida) Log("INFO", interrompida);
+    // However the run ends, the mark goes back to "N" and the temporary files go.
+    pasta_ = platform::ProgramFolder() / ("tmp_xml_" + config_.CodEmpresa);
+    struct Fim {
+        TEnvioEmailController* self;
+        ExecucaoEnvioXML& execucao;
+        bool feito = false;
+        bool Encerrar() {
+            if (feito) return true;
+            feito = true;
+            self->RemoverRestos();
+            return self->DesmarcarEmProcessamento(execucao);
+        }
+        ~Fim() { Encerrar(); }
+    } fim{this, *execucao};
+    try {
+        return Executar(*execucao);
+    } catch (const Interrupcao&) {
+        const bool liberada = fim.Encerrar();
+        Log("ERRO", std::string("Envio dos XMLs fiscais interrompido a pedido (sinal de término): o envio não foi "
+                                "registrado e os arquivos temporários foram removidos; ") +
+                        (liberada ? "a filial foi liberada" : "a filial continua marcada em andamento") +
+                        ". A próxima execução envia o período de novo.");
+        return false;
+    }
+}
+
+bool TEnvioEmailController::Executar(ExecucaoEnvioXML& execucao) {
+    try {
+        // Read once the branch is ours: a run that ended meanwhile has recorded its date.
+        PreencherConfig();
         db::Query q(conexao_);
         q.SetSql("Select TIPOAMBIENTE From ParaNFe Where CodEmpresa = :CODEMPRESA");
         q.ParamByName("CODEMPRESA").SetString(config_.CodEmpresa);
@@ -225,6 +305,10 @@ bool TEnvioEmailController::Executar() {
         Log("ERRO", e.what());
         return false;
     }
+    // Whatever an earlier run of this branch left here (it is not running: the branch is ours).
+    RemoverRestos();
+    if (execucao.GetEstado() == ExecucaoEnvioXML::Estado::Interrompida)
+        Log("INFO", "Os arquivos temporários do envio interrompido foram removidos; este envio continua.");
 
     try {
         envioxml::CalcularPeriodo(config_, Hoje());
@@ -241,8 +325,10 @@ bool TEnvioEmailController::Executar() {
     }
     if (!valido) return false;
 
-    ++ocupado_;
-    pasta_ = platform::ProgramFolder() / ("tmp_xml_" + config_.CodEmpresa);
+    struct Ocupado {
+        Ocupado() { ++ocupado_; }
+        ~Ocupado() { --ocupado_; }
+    } ocupado;
     bool ok = true;
     const struct {
         bool ativo;
@@ -253,12 +339,12 @@ bool TEnvioEmailController::Executar() {
                  {config_.TpNfse, "Entrei em NFSe.", "NFS_E"}};
     for (const auto& t : tipos) {
         if (!t.ativo) continue;
+        if (Parado()) throw Interrupcao{};
         Log("INFO", t.entrada);
         if (!EnviarTipo(t.tipo)) ok = false;
     }
-    --ocupado_;
-    std::error_code ec;
-    std::filesystem::remove_all(pasta_, ec);
+    // Everything mailed: recorded even when a stop came meanwhile, or the next run would mail
+    // the period again.
     return ok && RegistrarEnvio();
 }
 
@@ -287,16 +373,28 @@ bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) 
         return TRecepcaoNFService::getInstancia().ConsultarNotas(cnpj_, ambiente_, pagina, "99", "01", "99999999",
                                                                 "00000001", config_.DataFinal, config_.DataInicial, tipo);
     };
-    // Each page's files are written as the page arrives: memory holds a page per worker.
+    // Each page's files are written as the page arrives: memory holds a page per worker. A
+    // file name met twice means the pages shifted under us; the count is checked at the end.
+    std::atomic<int> gravadas{0};
     const auto gravar = [&](const TJSONColNota& col, int pagina) {
         if (col.Notas().empty()) throw std::runtime_error("a página " + std::to_string(pagina) + " não trouxe notas.");
         for (const auto& n : col.Notas()) {
             if (!NomeSimples(n->tipoNFe) || !NomeSimples(n->numNF) || !NomeSimples(n->serie))
-                throw std::runtime_error("nome de arquivo inválido na nota \"" + n->numNF + "\".");
-            GravarArquivo(pasta_ / (n->tipoNFe + "_AUT_" + n->numNF + "_" + n->serie + ".xml"), n->xml);
-            if (!n->xmlCancelamento.empty())
-                GravarArquivo(pasta_ / ("CANC_" + n->tipoNFe + "_" + n->numNF + "_" + n->serie + ".xml"),
-                              n->xmlCancelamento);
+                throw std::runtime_error("nome de arquivo inválido na nota \"" + Visivel(n->numNF) + "\".");
+            const auto nota = [&n] { return "a nota " + n->numNF + " (série " + n->serie + ")"; };
+            if (!envioxml::Utf8Valido(n->xml) || !envioxml::Utf8Valido(n->xmlCancelamento))
+                throw std::runtime_error(nota() + " veio com um XML que não é texto UTF-8 válido; o documento não "
+                                                "foi alterado nem enviado.");
+            try {
+                GravarArquivo(pasta_ / (n->tipoNFe + "_AUT_" + n->numNF + "_" + n->serie + ".xml"), n->xml);
+                if (!n->xmlCancelamento.empty())
+                    GravarArquivo(pasta_ / ("CANC_" + n->tipoNFe + "_" + n->numNF + "_" + n->serie + ".xml"),
+                                  n->xmlCancelamento);
+            } catch (const Repetido& e) {
+                throw std::runtime_error(nota() + " veio mais de uma vez nas páginas do serviço (arquivo " + e.what() +
+                                         "): as páginas mudaram durante o download.");
+            }
+            ++gravadas;
         }
     };
     try {
@@ -314,7 +412,7 @@ bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) 
         std::mutex guarda;
         std::string erro;
         const auto trabalhar = [&] {
-            while (!parar) {
+            while (!parar && !Parado()) {
                 const int pagina = proxima++;
                 if (pagina >= paginas) return;
                 try {
@@ -331,6 +429,11 @@ bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) 
         trabalhar();
         for (auto& t : outros) t.join();
         if (!erro.empty()) throw std::runtime_error(erro);
+        if (Parado()) throw Interrupcao{};
+        if (gravadas != primeira->totalElements)
+            throw std::runtime_error("o serviço anunciou " + std::to_string(primeira->totalElements) +
+                                     " nota(s) na primeira página e entregou " + std::to_string(gravadas.load()) +
+                                     "; nada foi enviado.");
         return true;
     } catch (const std::exception& e) {
         Log("ERRO", "Falha ao realizar download da(s) " + tipo + "(s). Motivo: " + e.what());
@@ -355,13 +458,15 @@ bool TEnvioEmailController::EnviarTipo(const std::string& tipo) {
         return true;
     }
     Log("INFO", "XMLs baixados.");
+    if (Parado()) throw Interrupcao{};
     const std::string nome =
         Remover("XMLS_" + tipo + "_" + cnpj_ + "_" + config_.DataInicial + "_" + config_.DataFinal, '/') + ".zip";
     const auto arquivo = platform::ProgramFolder() / nome;
     Log("INFO", "Compactando arquivos.");
     try {
-        envioxml::CompactarPasta(pasta_, arquivo);
+        envioxml::CompactarPasta(pasta_, arquivo, [this] { return Parado(); });
     } catch (const std::exception& e) {
+        if (Parado()) throw Interrupcao{};
         Log("ERRO", std::string("Erro ao compactar arquivos. Motivo: ") + e.what());
         return false;
     }
@@ -369,8 +474,10 @@ bool TEnvioEmailController::EnviarTipo(const std::string& tipo) {
         Corpo(razaoSocial_, TFuncoes::MascaraCnpjCpf(cnpj_), config_.DataInicial, config_.DataFinal);
     try {
         for (const auto& destinatario : envioxml::Destinatarios(config_.EmailDestinatarios)) {
-            if (!EnviarEmail(destinatario, Assunto(tipo), false, {arquivo.string()}, corpo)) {
-                Log("ERRO", "Falha ao enviar e-mail " + tipo);
+            if (Parado()) throw Interrupcao{};
+            std::string motivo;
+            if (!EnviarEmail(destinatario, Assunto(tipo), false, {arquivo.string()}, corpo, motivo)) {
+                Log("ERRO", "Falha ao enviar e-mail " + tipo + (motivo.empty() ? "" : ". Motivo: " + motivo));
                 return false;
             }
         }
@@ -383,21 +490,30 @@ bool TEnvioEmailController::EnviarTipo(const std::string& tipo) {
 
 TEnvioEmailController::Envio TEnvioEmailController::EnvioPadrao() {
     return [](db::Connection& conexao, const std::string& destinatario, const std::string& assunto, bool contaPadrao,
-              const std::vector<std::string>& anexos, const std::string& corpo) {
+              const std::vector<std::string>& anexos, const std::string& corpo, std::string& motivo) {
         // The default account uses the system's TLS library: nothing to write beside the program.
         auto sender = contaPadrao ? std::make_unique<TEmailSender>(conexao, TEmailSender::ContaPadrao{})
                                   : std::make_unique<TEmailSender>(conexao);
         sender->SetSubject(assunto);
         sender->SetBody(corpo);
         sender->AddAttachments(&anexos);
-        return sender->Send(destinatario, contaPadrao);
+        const bool ok = sender->Send(destinatario, contaPadrao);
+        if (!ok) motivo = sender->LastLogLine();
+        return ok;
     };
 }
 
 bool TEnvioEmailController::EnviarEmail(const std::string& destinatario, const std::string& assunto,
                                         bool contaPadrao, const std::vector<std::string>& anexos,
                                         const std::string& corpo) {
-    const bool ok = envio_(conexao_, destinatario, assunto, contaPadrao, anexos, corpo);
+    std::string motivo;
+    return EnviarEmail(destinatario, assunto, contaPadrao, anexos, corpo, motivo);
+}
+
+bool TEnvioEmailController::EnviarEmail(const std::string& destinatario, const std::string& assunto,
+                                        bool contaPadrao, const std::vector<std::string>& anexos,
+                                        const std::string& corpo, std::string& motivo) {
+    const bool ok = envio_(conexao_, destinatario, assunto, contaPadrao, anexos, corpo, motivo);
     if (ok) Log("INFO", "E-mail enviado com sucesso.");
     return ok;
 }

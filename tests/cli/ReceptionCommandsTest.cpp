@@ -1,5 +1,6 @@
 #include "data/CaminhoIni.h"
 #include "data/UConexao.h"
+#include "db/Query.h"
 #include "platform/Today.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/RecepcaoServer.h"
@@ -31,6 +32,22 @@ protected:
     void TearDown() override {
         platform::SetToday(std::nullopt);
         TConexao::getInstancia().ResetForTests();
+    }
+    // The mailing's columns and settings: one NFS-e kind, one recipient, last run in January.
+    void PrepararEnvio() {
+        ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
+        db::Connection c;
+        c.Open(shop.Settings());
+        for (const char* sql :
+             {"ALTER TABLE FILIAIS ADD ENVXML_DATA_ULT_DISPARO DATA, ADD ENVXML_USUARIO_DISPARO VARCHAR20, "
+              "ADD ENVXML_EMPROCESSAMENTO VARCHAR1",
+              "ALTER TABLE CADUSUA ADD DISPARAENVIOXML INTEIRO",
+              "UPDATE PARANF SET ENVXML_ATIVO = 1, ENVXML_CODEMPRESAS = '01', ENVXML_TIPOENVIO = 0, "
+              "ENVXML_INTERVALODIAS = 1, ENVXML_TPNFE = 0, ENVXML_TPNFCE = 0, ENVXML_TPNFSE = 1, "
+              "ENVXML_EMAILDESTINATARIOS = 'contador@exemplo.com.br'",
+              "UPDATE CADUSUA SET DISPARAENVIOXML = 1 WHERE USUARIO = 'MESTRE'",
+              "UPDATE FILIAIS SET ENVXML_DATA_ULT_DISPARO = '2026-01-15' WHERE CODEMPRESA = '01'"})
+            c.ExecuteUnparsed(sql);
     }
     testsupport::TestDatabase shop;
     std::unique_ptr<testsupport::RecepcaoServer> server;
@@ -67,31 +84,69 @@ TEST_F(ReceptionCommands, NotesRefusesBadUseAndReportsServiceErrors) {
 }
 
 TEST_F(ReceptionCommands, XmlMailRunsOnceAndPrintsTheLog) {
-    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
-    {
-        db::Connection c;
-        c.Open(shop.Settings());
-        for (const char* sql :
-             {"ALTER TABLE FILIAIS ADD ENVXML_DATA_ULT_DISPARO DATA, ADD ENVXML_USUARIO_DISPARO VARCHAR20, "
-              "ADD ENVXML_EMPROCESSAMENTO VARCHAR1",
-              "ALTER TABLE CADUSUA ADD DISPARAENVIOXML INTEIRO",
-              "UPDATE PARANF SET ENVXML_ATIVO = 1, ENVXML_CODEMPRESAS = '01', ENVXML_TIPOENVIO = 0, "
-              "ENVXML_INTERVALODIAS = 1, ENVXML_TPNFE = 0, ENVXML_TPNFCE = 0, ENVXML_TPNFSE = 1, "
-              "ENVXML_EMAILDESTINATARIOS = 'contador@exemplo.com.br'",
-              "UPDATE CADUSUA SET DISPARAENVIOXML = 1 WHERE USUARIO = 'MESTRE'",
-              "UPDATE FILIAIS SET ENVXML_DATA_ULT_DISPARO = '2026-01-15' WHERE CODEMPRESA = '01'"})
-            c.ExecuteUnparsed(sql);
-    }
-    // No NFS-e in the period: nothing to mail, and the run is recorded.
-    const auto r = RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "10/02/2026"});
+    PrepararEnvio();
+    // No NFS-e in the period: nothing to mail, and the run is recorded. The user as typed at a
+    // login field: upper-cased.
+    const auto r = RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "mestre", "--today", "10/02/2026"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Período Calculado:01/01/2026 - 31/01/2026\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Nenhuma nota no período para NFS_E.\n"), std::string::npos) << r.err;
-    // Recorded: the same day is not due any more.
+    // Recorded: the same day is not due any more, and it says so.
     const auto again = RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "10/02/2026"});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("Período Calculado: - \n"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("Envio dos XMLs não iniciado: nenhum período a enviar hoje para a filial 01 (último "
+                             "envio: 10/02/2026).\n"),
+              std::string::npos)
+        << again.err;
     EXPECT_EQ(RunCliIn(shop.Folder(), {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "31/02/2026"}).status, 2);
+    const auto noBranch = RunCliIn(shop.Folder(), {"xml-mail", "--branch", "07", "--user", "MESTRE"});
+    EXPECT_EQ(noBranch.status, 1);
+    EXPECT_NE(noBranch.err.find("A filial 07 não foi encontrada na tabela FILIAIS."), std::string::npos) << noBranch.err;
+}
+
+// Another program's mark: refused with the way out; --liberar clears it only when confirmed.
+TEST_F(ReceptionCommands, XmlMailReleasesAMarkOnlyWhenConfirmed) {
+    PrepararEnvio();
+    const auto flag = [this] {
+        db::Connection c;
+        c.Open(shop.Settings());
+        db::Query q(c);
+        q.SetSql("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'");
+        q.Open();
+        return q.FieldAt(0).AsString();
+    };
+    {
+        db::Connection c;
+        c.Open(shop.Settings());
+        c.ExecuteUnparsed("UPDATE FILIAIS SET ENVXML_EMPROCESSAMENTO = 'S' WHERE CODEMPRESA = '01'");
+    }
+    const std::vector<std::string> mail = {"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "10/02/2026"};
+    auto r = RunCliIn(shop.Folder(), mail);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("por outro programa do sistema"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quorvel-integ-cli xml-mail --branch 01 --liberar"), std::string::npos) << r.err;
+
+    const std::vector<std::string> release = {"xml-mail", "--branch", "01", "--liberar"};
+    r = RunCliIn(shop.Folder(), release);  // no terminal to ask on
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("repita o comando com --confirmar"), std::string::npos) << r.err;
+    EXPECT_EQ(flag(), "S");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"xml-mail", "--branch", "01", "--liberar",
+                                                                          "--user", "MESTRE"},
+                                                {"xml-mail", "--branch", "01", "--user", "MESTRE", "--confirmar"}})
+        EXPECT_EQ(RunCliIn(shop.Folder(), bad).status, 2);
+
+    auto confirmed = release;
+    confirmed.push_back("--confirmar");
+    r = RunCliIn(shop.Folder(), confirmed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Filial 01 liberada por comando"), std::string::npos) << r.err;
+    EXPECT_EQ(flag(), "N");
+    r = RunCliIn(shop.Folder(), confirmed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("nada a liberar"), std::string::npos) << r.err;
+    EXPECT_EQ(RunCliIn(shop.Folder(), mail).status, 0);
 }
 
 }  // namespace

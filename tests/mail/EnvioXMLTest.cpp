@@ -1,6 +1,7 @@
 #include "mail/CompactarXML.h"
 #include "mail/ConfgEnvioEmail.h"
 #include "mail/EnvioEmailController.h"
+#include "mail/ExecucaoEnvioXML.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/RecepcaoServer.h"
 #include "tests/support/SmtpServer.h"
@@ -68,6 +69,34 @@ TEST(EnvioXMLInicio, OnlyActiveAndTheBillingSystems) {
     EXPECT_TRUE(envioxml::Destinatarios(" ; ").empty());
 }
 
+TEST(EnvioXMLInicio, Utf8ValidityOfADocument) {
+    const struct {
+        std::string texto;
+        bool valido;
+    } casos[] = {
+        {"", true},
+        {"<a>Pão ção €</a>", true},
+        {"\xF0\x9F\x98\x80", true},   // U+1F600
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xEF\xBF\xBD", true},        // U+FFFD written by the issuer is text like any other
+        {"<a>\xE3</a>", false},          // a Latin-1 byte
+        {"\xC3", false},                 // cut at the end
+        {"\xE2\x82", false},
+        {"\xC0\xAF", false},            // overlong "/"
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},       // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},
+        {"\x80", false},                 // a continuation alone
+        {"a\xC3\x28", false},           // a lead byte without its continuation
+        // Past the first eight bytes, where ASCII is skipped a word at a time.
+        {std::string(13, 'a') + "\xE3" + std::string(9, 'b'), false},
+        {std::string(16, 'a') + "\xC3\xA7" + std::string(7, 'b') + "\xF0\x9F\x98", false},
+        {std::string(16, 'a') + "\xC3\xA7" + std::string(7, 'b') + "\xF0\x9F\x98\x80", true},
+    };
+    for (const auto& c : casos) EXPECT_EQ(envioxml::Utf8Valido(c.texto), c.valido) << testing::PrintToString(c.texto);
+}
+
 // The archive's entries and their bytes.
 std::map<std::string, std::string> LerZip(const std::filesystem::path& arquivo) {
     std::map<std::string, std::string> out;
@@ -103,6 +132,13 @@ TEST(EnvioXMLCompactar, FilesWithoutFolderAndReplacesTheArchive) {
     std::filesystem::create_directories(pasta.Path() / "d.zip");
     EXPECT_THROW(envioxml::CompactarPasta(origem, pasta.Path() / "d.zip"), std::runtime_error);
     EXPECT_THROW(envioxml::CompactarPasta(origem / "sub", pasta.Path() / "e.zip"), std::runtime_error);
+    // Cancelled while written: nothing left, neither the archive nor libzip's partial file.
+    int perguntas = 0;
+    EXPECT_THROW(envioxml::CompactarPasta(origem, pasta.Path() / "f.zip", [&] { return ++perguntas > 0; }),
+                 std::runtime_error);
+    EXPECT_GT(perguntas, 0);
+    for (const auto& e : std::filesystem::directory_iterator(pasta.Path()))
+        EXPECT_EQ(e.path().filename().string().rfind("f.zip", 0), std::string::npos) << e.path();
 }
 
 struct Mensagem {
@@ -145,15 +181,35 @@ protected:
     bool Executar(sys_days hoje = Dia(2026, 2, 10)) {
         TEnvioEmailController c(Shared(), "MESTRE", "01");
         c.SetHoje(hoje);
-        c.SetOuvinte([this](std::string_view, std::string_view t) { log_.emplace_back(t); });
+        c.SetOuvinte([this](std::string_view, std::string_view t) {
+            log_.emplace_back(t);
+            if (t == pararEm_) parar_ = true;
+        });
+        c.SetParada([this] { return parar_; });
         c.SetEnvio([this](db::Connection&, const std::string& para, const std::string& assunto, bool padrao,
-                          const std::vector<std::string>& anexos, const std::string& corpo) {
+                          const std::vector<std::string>& anexos, const std::string& corpo, std::string&) {
             Mensagem m{para, assunto, corpo, padrao, anexos, {}};
             if (!anexos.empty()) m.zip = LerZip(anexos[0]);
             enviadas_.push_back(m);
+            if (pararAoEnviar_) parar_ = true;
             return envioOk_;
         });
         return c.Executar();
+    }
+    // The log line holding `parte`, empty when none.
+    std::string Linha(const std::string& parte) const {
+        for (const auto& l : log_)
+            if (l.find(parte) != std::string::npos) return l;
+        return {};
+    }
+    // Nothing of the run left in the program folder but finished archives.
+    std::vector<std::string> Restos() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(shop.Folder())) {
+            const std::string nome = e.path().filename().string();
+            if (nome.rfind("tmp_xml_", 0) == 0 || nome.find(".zip.") != std::string::npos) out.push_back(nome);
+        }
+        return out;
     }
     bool Logou(const std::string& linha) const {
         return std::find(log_.begin(), log_.end(), linha) != log_.end();
@@ -169,6 +225,10 @@ protected:
     std::vector<Mensagem> enviadas_;
     std::vector<std::string> log_;
     bool envioOk_ = true;
+    // A stop asked for when the log shows that line, or once a message went out.
+    std::string pararEm_;
+    bool pararAoEnviar_ = false;
+    bool parar_ = false;
 };
 
 TEST_F(EnvioXML, MailsTheMonthOnceAndRecordsIt) {
@@ -227,6 +287,148 @@ TEST_F(EnvioXML, ARunInProgressIsLeftAlone) {
     EXPECT_TRUE(servidor_->Queries().empty());
     EXPECT_TRUE(enviadas_.empty());
     EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "S");
+    // Another program's mark: said so, with the way to clear it once checked.
+    EXPECT_NE(Linha("por outro programa do sistema"), "") << Linhas();
+    EXPECT_NE(Linha("quorvel-integ-cli xml-mail --branch 01 --liberar"), "") << Linhas();
+}
+
+// A run of ours that died (kill -9, power cut) left its mark, its record, its temporary folder
+// and libzip's partial archive: the next run says so, cleans up and mails once.
+TEST_F(EnvioXML, AnInterruptedRunOfOursIsFoundCleanedAndMailsOnce) {
+    {
+        db::Connection outra;
+        outra.Open(Shared().Settings());
+        ExecucaoEnvioXML morta(outra, "01");
+        ASSERT_EQ(morta.GetEstado(), ExecucaoEnvioXML::Estado::Livre);
+        ASSERT_TRUE(morta.Marcar());
+    }  // gone without freeing the branch: its hold ends with its attachment
+    EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "S");
+    std::filesystem::create_directories(shop.Folder() / "tmp_xml_01");
+    std::ofstream(shop.Folder() / "tmp_xml_01" / "55_AUT_99_1.xml") << "<velho/>";
+    const std::string zip = "XMLS_NF_E_12345678000195_01012026_31012026.zip";
+    std::ofstream(shop.Folder() / (zip + ".Ab12Cd")) << "parcial";
+    // Finished archives and another branch's partial one stay.
+    const std::string anterior = "XMLS_NF_E_12345678000195_01122025_31122025.zip";
+    const std::string outraFilial = "XMLS_NF_E_99888777000166_01012026_31012026.zip.Zz99Yy";
+    std::ofstream(shop.Folder() / anterior) << "terminado";
+    std::ofstream(shop.Folder() / outraFilial) << "de outra filial";
+
+    ASSERT_TRUE(Executar()) << Linhas();
+    const std::string encontrado = Linha("Encontrado um envio interrompido dos XMLs fiscais da filial 01");
+    EXPECT_NE(encontrado.find("(estação " + db::RowHold::Holder() + ", iniciado em "), std::string::npos) << Linhas();
+    EXPECT_EQ(enviadas_.size(), 2u);
+    ASSERT_FALSE(enviadas_.empty());
+    EXPECT_EQ(enviadas_[0].zip.count("55_AUT_99_1.xml"), 0u);  // nothing of the dead run mailed
+    EXPECT_EQ(Restos(), std::vector<std::string>{outraFilial});
+    EXPECT_TRUE(std::filesystem::exists(shop.Folder() / anterior));
+    EXPECT_TRUE(std::filesystem::exists(shop.Folder() / zip));
+    EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "N");
+    EXPECT_EQ(Scalar("SELECT ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "10/02/2026");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM INTEGENVXMLEXEC WHERE ESTACAO IS NOT NULL"), "0");
+}
+
+TEST_F(EnvioXML, ALiveRunOfOursHoldsTheBranch) {
+    db::Connection outra;
+    outra.Open(Shared().Settings());
+    auto viva = std::make_unique<ExecucaoEnvioXML>(outra, "01");
+    ASSERT_TRUE(viva->Marcar());
+    EXPECT_FALSE(Executar());
+    EXPECT_TRUE(servidor_->Queries().empty());
+    EXPECT_TRUE(enviadas_.empty());
+    EXPECT_NE(Linha("Um envio dos XMLs fiscais da filial 01 já está em andamento: estação " + db::RowHold::Holder() +
+                    ", iniciado em "),
+              "")
+        << Linhas();
+    EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "S");
+    // Once it ends, the branch is free again.
+    viva->Desmarcar();
+    viva.reset();
+    EXPECT_TRUE(Executar()) << Linhas();
+    EXPECT_EQ(enviadas_.size(), 2u);
+}
+
+// Pages that shift under the download: a document twice, or fewer than announced.
+TEST_F(EnvioXML, ARepeatedOrMissingDocumentMailsNothing) {
+    json nove = json::array();
+    for (int i = 1; i <= 9; ++i) nove.push_back(Nota("55", std::to_string(i), "1", "<nfe/>"));
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        const char* motivo;
+    } casos[] = {
+        {"número repetido em duas páginas",
+         [this] {
+             notas_[12]["numNF"] = "3";  // page 1 repeats a note of page 0
+             servidor_->Notas({{"NF_E", notas_}});
+         },
+         "Falha ao realizar download da(s) NF_E(s). Motivo: a nota 3 (série 2) veio mais de uma vez nas páginas do "
+         "serviço (arquivo 55_AUT_3_2.xml)"},
+        {"10 anunciadas, 9 entregues",
+         [&] {
+             servidor_->Script(200, "application/json",
+                               json{{"content", nove}, {"totalPages", 1}, {"totalElements", 10}}.dump());
+         },
+         "Falha ao realizar download da(s) NF_E(s). Motivo: o serviço anunciou 10 nota(s) na primeira página e "
+         "entregou 9"},
+    };
+    const json originais = notas_;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        log_.clear();
+        enviadas_.clear();
+        notas_ = originais;
+        servidor_->Notas({{"NF_E", notas_}});
+        c.preparar();
+        EXPECT_FALSE(Executar());
+        EXPECT_NE(Linha(c.motivo), "") << Linhas();
+        EXPECT_TRUE(enviadas_.empty());
+        EXPECT_FALSE(std::filesystem::exists(shop.Folder() / "XMLS_NF_E_12345678000195_01012026_31012026.zip"));
+        EXPECT_EQ(Scalar("SELECT ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "15/01/2026");
+        EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "N");
+        EXPECT_TRUE(Restos().empty());
+        servidor_->Unscript();
+    }
+}
+
+// A stop asked for (a signal on the command line) ends the run at its next step.
+TEST_F(EnvioXML, AStopEndsTheRunAtItsNextStepRecordingNothing) {
+    struct Caso {
+        const char* nome;
+        const char* linha;  // stop when the log shows it
+        bool aoEnviar;
+        std::size_t enviadas;
+    } casos[] = {
+        {"no download", "Baixando XMLs.", false, 0},
+        {"na compactação", "Compactando arquivos.", false, 0},
+        {"entre os destinatários", "", true, 1},
+    };
+    const std::string zip = "XMLS_NF_E_12345678000195_01012026_31012026.zip";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        log_.clear();
+        enviadas_.clear();
+        std::filesystem::remove(shop.Folder() / zip);
+        pararEm_ = c.linha;
+        pararAoEnviar_ = c.aoEnviar;
+        parar_ = false;
+        const auto pedidas = servidor_->Queries().size();
+        EXPECT_FALSE(Executar());
+        EXPECT_EQ(enviadas_.size(), c.enviadas);
+        if (std::string(c.nome) == "no download") {
+            EXPECT_EQ(Linha("XMLs baixados."), "");
+            EXPECT_LT(servidor_->Queries().size() - pedidas, 3u);  // not every page was asked for
+        }
+        EXPECT_NE(Linha("Envio dos XMLs fiscais interrompido a pedido (sinal de término): o envio não foi registrado "
+                        "e os arquivos temporários foram removidos; a filial foi liberada."),
+                  "")
+            << Linhas();
+        EXPECT_EQ(Scalar("SELECT ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "15/01/2026");
+        EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "N");
+        EXPECT_TRUE(Restos().empty()) << testing::PrintToString(Restos());
+        if (std::string(c.nome) == "na compactação") {
+            EXPECT_FALSE(std::filesystem::exists(shop.Folder() / zip));
+        }
+    }
 }
 
 TEST_F(EnvioXML, FailuresMailAndRecordNothing) {
@@ -284,16 +486,22 @@ TEST_F(EnvioXML, FailuresMailAndRecordNothing) {
     }
 }
 
-TEST_F(EnvioXML, RefusalsLogThePeriodAndFreeTheBranch) {
+TEST_F(EnvioXML, RefusalsLogThePeriodAndWhyAndFreeTheBranch) {
     struct Caso {
         const char* nome;
         std::function<void()> preparar;
+        const char* motivo;
     } casos[] = {
-        {"filial fora da lista", [this] { Exec("UPDATE PARANF SET ENVXML_CODEMPRESAS = '02;03'"); }},
-        {"usuário sem disparo", [this] { Exec("UPDATE CADUSUA SET DISPARAENVIOXML = 0"); }},
-        {"destinatários em branco", [this] { Exec("UPDATE PARANF SET ENVXML_EMAILDESTINATARIOS = ' ; '"); }},
+        {"filial fora da lista", [this] { Exec("UPDATE PARANF SET ENVXML_CODEMPRESAS = '02;03'"); },
+         "Envio dos XMLs não iniciado: a filial 01 não está na lista de filiais do envio (PARANF.ENVXML_CODEMPRESAS)."},
+        {"usuário sem disparo", [this] { Exec("UPDATE CADUSUA SET DISPARAENVIOXML = 0"); },
+         "Envio dos XMLs não iniciado: o usuário MESTRE não dispara o envio dos XMLs (CADUSUA.DISPARAENVIOXML "
+         "diferente de 1)."},
+        {"destinatários em branco", [this] { Exec("UPDATE PARANF SET ENVXML_EMAILDESTINATARIOS = ' ; '"); },
+         "Envio dos XMLs não iniciado: nenhum destinatário informado (PARANF.ENVXML_EMAILDESTINATARIOS)."},
         {"rota MAPI",
-         [this] { std::ofstream(shop.Folder() / "configmail.ini") << "[Email]\r\nOpcaoEnvio=1\r\n"; }},
+         [this] { std::ofstream(shop.Folder() / "configmail.ini") << "[Email]\r\nOpcaoEnvio=1\r\n"; },
+         "Envio dos XMLs não iniciado: o ConfigMail.ini envia pelo programa de e-mail (OpcaoEnvio=1)"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -301,6 +509,7 @@ TEST_F(EnvioXML, RefusalsLogThePeriodAndFreeTheBranch) {
         c.preparar();
         EXPECT_FALSE(Executar());
         EXPECT_TRUE(Logou("Período Calculado:01/01/2026 - 31/01/2026")) << Linhas();
+        EXPECT_NE(Linha(c.motivo), "") << Linhas();
         EXPECT_FALSE(Logou("Dados validados, pronto para iniciar."));
         EXPECT_TRUE(servidor_->Queries().empty());
         EXPECT_EQ(Scalar("SELECT ENVXML_EMPROCESSAMENTO FROM FILIAIS WHERE CODEMPRESA = '01'"), "N");
@@ -310,6 +519,11 @@ TEST_F(EnvioXML, RefusalsLogThePeriodAndFreeTheBranch) {
         Exec("UPDATE CADUSUA SET DISPARAENVIOXML = 1 WHERE USUARIO = 'MESTRE'");
         std::filesystem::remove(shop.Folder() / "configmail.ini");
     }
+    // Not due: said with the last run's date.
+    log_.clear();
+    EXPECT_FALSE(Executar(Dia(2026, 1, 20)));
+    EXPECT_TRUE(Logou("Envio dos XMLs não iniciado: nenhum período a enviar hoje para a filial 01 (último envio: "
+                      "15/01/2026).")) << Linhas();
 }
 
 TEST_F(EnvioXML, AKindWithoutDocumentsCountsAsDone) {
@@ -371,6 +585,25 @@ TEST_F(EnvioXML, TheArchiveReachesEachRecipientThroughSmtp) {
     EXPECT_EQ(zip.at("CANC_55_2_1.xml"), "<evento>cancelada ç</evento>");
 }
 
+// The server's own answer is the reason the run gives, not only the log file.
+TEST_F(EnvioXML, ARefusalOfTheSmtpServerIsTheReasonGiven) {
+    std::string why;
+    testsupport::SmtpServer::Options opcoes;
+    opcoes.refuse = {"fiscal@exemplo.com.br"};
+    auto smtp = testsupport::SmtpServer::Start(opcoes, &why);
+    if (!smtp) GTEST_SKIP() << why;
+    Exec("UPDATE PARACAD SET PORTACOMUNICACAO = " + std::to_string(smtp->Port()));
+    std::ofstream(shop.Folder() / "ConfigMail.ini")
+        << "[Email]\r\nServidor_smtp=127.0.0.1\r\nDe=loja@exemplo.com.br\r\nUsuario=\r\nSenha=\r\nSSL=N\r\n";
+    TEnvioEmailController c(Shared(), "MESTRE", "01");
+    c.SetHoje(Dia(2026, 2, 10));
+    c.SetOuvinte([this](std::string_view, std::string_view t) { log_.emplace_back(t); });
+    EXPECT_FALSE(c.Executar());
+    const std::string falha = Linha("Falha ao enviar e-mail NF_E. Motivo: ");
+    EXPECT_NE(falha.find("550"), std::string::npos) << Linhas();
+    EXPECT_EQ(Scalar("SELECT ENVXML_DATA_ULT_DISPARO FROM FILIAIS WHERE CODEMPRESA = '01'"), "15/01/2026");
+}
+
 }  // namespace
 
 #include "tests/support/FirebirdServer.h"
@@ -400,7 +633,7 @@ TEST_F(EnvioXML, TwoRunsTogetherOnAServerMailOnce) {
         TEnvioEmailController c(conexao, "MESTRE", "01");
         c.SetHoje(Dia(2026, 2, 10));
         c.SetEnvio([&](db::Connection&, const std::string&, const std::string&, bool, const std::vector<std::string>&,
-                       const std::string&) {
+                       const std::string&, std::string&) {
             ++enviadas;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the other one arrives meanwhile
             return true;
