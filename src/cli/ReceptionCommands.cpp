@@ -1,6 +1,7 @@
 // reception notes: one page of the reception service; xml-mail: one fiscal XML mailing run.
 #include "cli/Cli.h"
 #include "mail/EnvioEmailController.h"
+#include "platform/TextCodec.h"
 #include "platform/Today.h"
 #include "web/RecepcaoNFService.h"
 
@@ -32,9 +33,12 @@ int ReceptionNotes(Context& c) {
     const auto pagina = TRecepcaoNFService::getInstancia().ConsultarNotas(
         o.Value("cnpj"), o.Value("environment"), page, "", "", "", "", o.Has("to") ? o.Value("to") : "",
         o.Has("from") ? o.Value("from") : "", o.Value("kind"));
+    // The service's values are escaped: a tab, a line break or a NUL in one can neither shift
+    // the columns nor add a line of its own.
+    const auto campo = [](const std::string& v) { return platform::EscapeControlCharacters(v, {}, true); };
     for (const auto& n : pagina->Notas())
-        c.out << "NOTA\t" << n->tipoNFe << '\t' << n->numNF << '\t' << n->serie << '\t' << n->chave << '\t'
-              << n->cancelada << '\n';
+        c.out << "NOTA\t" << campo(n->tipoNFe) << '\t' << campo(n->numNF) << '\t' << campo(n->serie) << '\t'
+              << campo(n->chave) << '\t' << campo(n->cancelada) << '\n';
     c.out << "TOTAL\t" << pagina->totalElements << '\t' << pagina->totalPages << '\n';
     return kOk;
 }
@@ -61,7 +65,8 @@ void RegisterReceptionCommands(std::vector<Command>& into) {
                     "reception notes --cnpj CNPJ --environment ENV --kind KIND [--from DD/MM/YYYY --to DD/MM/YYYY] "
                     "[--page N]",
                     "uma página do serviço de recepção de notas: NOTA<TAB>tipoNFe<TAB>numNF<TAB>serie<TAB>chave<TAB>"
-                    "cancelada por nota, depois TOTAL<TAB>totalElements<TAB>totalPages",
+                    "cancelada por nota, depois TOTAL<TAB>totalElements<TAB>totalPages; nos valores do serviço, "
+                    "caracteres de controle e a barra invertida saem como \\t, \\n, \\r, \\xNN e \\\\",
                     ReceptionNotes});
     into.push_back({{"xml-mail"},
                     "xml-mail --branch NN --user USER [--today DD/MM/YYYY]",
