@@ -30,9 +30,9 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* into)
         r.tooLarge = true;
         return 0;  // anything else than n stops the transfer
     }
-    // Grown by hand: the string's own doubling could reserve twice the limit.
-    if (r.body.size() + n > r.body.capacity())
-        r.body.reserve(std::min(kRESTMaxBodyBytes, std::max(2 * r.body.capacity(), r.body.size() + n)));
+    // Room for the largest body at once: only the pages written to take memory, and growing
+    // never holds an old and a new copy together (or reserves twice the limit).
+    if (r.body.capacity() < kRESTMaxBodyBytes) r.body.reserve(kRESTMaxBodyBytes);
     r.body.append(data, n);
     return n;
 }
