@@ -7,6 +7,7 @@
 #include "data/uMessageUtil.h"
 #include "db/Connection.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,11 +31,6 @@ void PrintUsage(std::ostream& s) {
       << "O banco de dados é o indicado no caminho.ini dessa pasta.\n\nComandos:\n";
     for (const auto& c : Commands()) s << "  " << c.synopsis << "\n      " << c.help << "\n";
     s << "\nUse " << kProgram << " COMANDO --help para a ajuda de um comando.\n";
-}
-
-void PrintMessage(std::ostream& err, std::string text) {
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    err << text << std::endl;
 }
 
 // Messages of the general routines that show dialogs themselves go to standard error.
@@ -83,6 +79,22 @@ int CheckOutput(std::ostream& out, std::ostream& err, int status) {
 }
 
 }  // namespace
+
+void PrintMessage(std::ostream& err, std::string_view text) {
+    // The suite's texts break lines with "\r" (or "\r\n"): on a terminal a bare one would
+    // write the next line over the first.
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            lines += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            lines += text[i];
+        }
+    }
+    err << platform::EscapeControlCharacters(lines, "\n\t") << std::endl;
+}
 
 bool FileOutput::Drain() {
     const char* p = pbase();
@@ -303,7 +315,7 @@ int RunCommand(const std::vector<std::string>& argsIn, std::istream& in, std::os
         return kUsage;
     } catch (const std::exception& e) {
         if (StopSignal() && !StopLeftToCommand()) return stopped();
-        err << e.what() << "\n";
+        PrintMessage(err, e.what());
         if (MissingStructure(e) && found->words.front() != "upgrade")
             err << "A estrutura do banco de dados está incompleta: a atualização pode ter sido interrompida. "
                    "Execute a atualização abrindo a Configuração ou com o comando quorvel-integ-cli upgrade.\n";

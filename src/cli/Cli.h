@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace db {
@@ -31,6 +32,11 @@ struct Context {
     Outcome outcome;                // what the operations report, printed on `err` as it comes
     int Finish() const;             // the exit status the outcome gives
 };
+
+// Prints one of the console's messages on `err` and ends the line: "\r" and "\r\n" (the
+// suite's line breaks) become line breaks; control characters other than line feed and tab
+// are written as visible escapes.
+void PrintMessage(std::ostream& err, std::string_view text);
 
 // A secret option's value: "-" reads the first line of standard input (throws a Portuguese
 // message, `nothingRead`, when there is none); anything else is the value itself.

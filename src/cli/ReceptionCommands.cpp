@@ -5,6 +5,7 @@
 #include "login/LoginCheck.h"
 #include "mail/EnvioEmailController.h"
 #include "mail/ExecucaoEnvioXML.h"
+#include "platform/TextCodec.h"
 #include "platform/Today.h"
 #include "web/RecepcaoNFService.h"
 
@@ -38,9 +39,12 @@ int ReceptionNotes(Context& c) {
     const auto pagina = TRecepcaoNFService::getInstancia().ConsultarNotas(
         o.Value("cnpj"), o.Value("environment"), page, "", "", "", "", o.Has("to") ? o.Value("to") : "",
         o.Has("from") ? o.Value("from") : "", o.Value("kind"));
+    // The service's values are escaped: a tab, a line break or a NUL in one can neither shift
+    // the columns nor add a line of its own.
+    const auto campo = [](const std::string& v) { return platform::EscapeControlCharacters(v, {}, true); };
     for (const auto& n : pagina->Notas())
-        c.out << "NOTA\t" << n->tipoNFe << '\t' << n->numNF << '\t' << n->serie << '\t' << n->chave << '\t'
-              << n->cancelada << '\n';
+        c.out << "NOTA\t" << campo(n->tipoNFe) << '\t' << campo(n->numNF) << '\t' << campo(n->serie) << '\t'
+              << campo(n->chave) << '\t' << campo(n->cancelada) << '\n';
     c.out << "TOTAL\t" << pagina->totalElements << '\t' << pagina->totalPages << '\n';
     return kOk;
 }
@@ -53,7 +57,7 @@ int XmlMailRelease(Context& c, const Options& o, const std::string& branch) {
     using Estado = ExecucaoEnvioXML::Estado;
     switch (execucao.GetEstado()) {
         case Estado::SemFilial:
-        case Estado::EmAndamento: c.err << execucao.Mensagem() << "\n"; return kFailed;
+        case Estado::EmAndamento: PrintMessage(c.err, execucao.Mensagem()); return kFailed;
         case Estado::Livre:
             c.err << "A filial " << branch << " não está marcada com um envio dos XMLs fiscais em andamento: "
                   << "nada a liberar.\n";
@@ -108,11 +112,8 @@ int XmlMail(Context& c) {
     const StopAtNextStep stops;
     MainDatabase database;
     TEnvioEmailController controller(database.Get(), user, branch);
-    controller.SetOuvinte([&c](std::string_view, std::string_view texto) {
-        std::string line(texto);
-        std::replace(line.begin(), line.end(), '\r', '\n');
-        c.err << line << '\n';
-    });
+    // The log's lines hold the service's values: printed as the other messages, never raw.
+    controller.SetOuvinte([&c](std::string_view, std::string_view texto) { PrintMessage(c.err, texto); });
     controller.SetParada([] { return StopSignal() != 0; });
     return controller.Executar() ? kOk : kFailed;
 }
@@ -124,7 +125,8 @@ void RegisterReceptionCommands(std::vector<Command>& into) {
                     "reception notes --cnpj CNPJ --environment ENV --kind KIND [--from DD/MM/YYYY --to DD/MM/YYYY] "
                     "[--page N]",
                     "uma página do serviço de recepção de notas: NOTA<TAB>tipoNFe<TAB>numNF<TAB>serie<TAB>chave<TAB>"
-                    "cancelada por nota, depois TOTAL<TAB>totalElements<TAB>totalPages",
+                    "cancelada por nota, depois TOTAL<TAB>totalElements<TAB>totalPages; nos valores do serviço, "
+                    "caracteres de controle e a barra invertida saem como \\t, \\n, \\r, \\xNN e \\\\",
                     ReceptionNotes});
     into.push_back({{"xml-mail"},
                     "xml-mail --branch NN --user USER [--today DD/MM/YYYY] | xml-mail --branch NN --liberar "

@@ -33,7 +33,7 @@ int FiscalAlert(Context& c) {
         if (const auto a = TConfigAlertaFiscalController::getInstancia().VerificarAlertas(o.Value("branch"),
                                                                                            &database.Get())) {
             c.out << "ALERTA\t" << a->mesAno << "\t" << a->nomeMes << "\n";
-            c.err << a->texto << "\n";
+            PrintMessage(c.err, a->texto);
         }
     } catch (const std::exception& e) {
         c.outcome.Error(e.what());

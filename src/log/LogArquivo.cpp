@@ -86,13 +86,29 @@ std::string ToWin1252ForLog(std::string_view utf8) {
     return out;
 }
 
-std::string BuildLine(const Entry& e) {
+// One line per line of the message, each with the whole prefix: a line break inside a message
+// (the suite's texts use "\r" for one; a value from outside may hold any) never starts a line
+// without its time stamp. Other control characters are written as visible escapes.
+std::string BuildLines(const Entry& e) {
     const std::tm& t = e.time;
     // A class name is padded to 32 characters (never cut); no sender is a lone "*".
     const std::string sender = e.sender.empty() ? "*" : fmt::format("{:<32}", e.sender);
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {:08X} {} : [{}] {}\r\n",
-                       t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                       t.tm_sec, e.thread, e.level, sender, e.message);
+    const std::string prefix = fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} {:08X} {} : [{}] ", t.tm_year + 1900,
+                                           t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, e.thread, e.level,
+                                           sender);
+    std::string_view message = e.message;
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n')) message.remove_suffix(1);
+    std::string out;
+    for (;;) {
+        const std::size_t end = message.find_first_of("\r\n");
+        out += prefix;
+        out += platform::EscapeControlCharacters(message.substr(0, end), "\t");
+        out += "\r\n";
+        if (end == std::string_view::npos) break;
+        const std::size_t next = message.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+        message.remove_prefix(next);
+    }
+    return out;
 }
 
 void RandomPause() {
@@ -128,7 +144,7 @@ void WriteBatch(const std::vector<Entry>& batch, std::mutex& disk) {
         std::string text;
         std::size_t j = i;
         for (; j < batch.size() && batch[j].file == batch[i].file; ++j)
-            text += ToWin1252ForLog(BuildLine(batch[j]));
+            text += ToWin1252ForLog(BuildLines(batch[j]));
         std::lock_guard lock(disk);
         AppendWithRetry(batch[i].file, text);
         i = j;

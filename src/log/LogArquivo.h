@@ -32,7 +32,9 @@ public:
     TLogArquivo& operator=(const TLogArquivo&) = delete;
 
     // One line at that level; they return at once and never throw. `sender` is the class
-    // name of the object the line is written for; empty shows as "*".
+    // name of the object the line is written for; empty shows as "*". A message of several
+    // lines (CR, LF or CR LF between them) gives one log line each, every one with the full
+    // prefix; other control characters are written as "\xNN" (tabs stay).
     void LogWarning(std::string_view sender, std::string_view message);
     void LogDebug(std::string_view sender, std::string_view message);
     void LogError(std::string_view sender, std::string_view message);

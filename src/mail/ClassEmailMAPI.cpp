@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -120,4 +121,12 @@ void EnviarMAPI(TMail& mail) {
     do waited = waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
     mail.Resultado = waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 2;
+    // The caller keeps the one failure code; the log says what really happened.
+    if (waited != pid)
+        mail.Situacao = std::string("não pôde ser acompanhado: ") + std::strerror(errno);
+    else if (WIFSIGNALED(status))
+        mail.Situacao = "foi encerrado pelo sinal " + std::to_string(WTERMSIG(status)) + " (" +
+                        (sigabbrev_np(WTERMSIG(status)) ? std::string("SIG") + sigabbrev_np(WTERMSIG(status)) : "?") + ")";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        mail.Situacao = "terminou com o código " + std::to_string(WEXITSTATUS(status));
 }

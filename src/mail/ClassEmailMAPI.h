@@ -17,6 +17,7 @@ struct TMail {
     std::string Corpo;
     const std::vector<std::string>* Anexos = nullptr;  // full paths, not owned
     std::int32_t Resultado = 26;  // 0 sent; 2 the mail program failed; 26 before the call
+    std::string Situacao;         // how the mail program ended, when it failed ("terminou com o código 3")
 };
 
 struct TMapiRecipDesc {

@@ -9,6 +9,7 @@
 #include "mail/ClassEmailMAPI.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextCodec.h"
 
 #include <stdexcept>
 
@@ -186,6 +187,12 @@ bool TEmailSender::SendBySMTP(const std::string& recipient, bool plainText) {
 }
 
 bool TEmailSender::SendByMAPI(const std::string& recipient) {
+    // One recipient: a line break would hand the program a second one.
+    if (platform::ControlCharacterPosition(recipient) != 0) {
+        LogError("Erro ao enviar e-mail. Motivo:Endereço de e-mail inválido: \"" +
+                 platform::EscapeControlCharacters(recipient) + "\".");
+        return false;
+    }
     TMail mail;
     mail.NomeRemetente = senderName_;
     mail.EmailRemetente = senderAddress_;
@@ -201,8 +208,8 @@ bool TEmailSender::SendByMAPI(const std::string& recipient) {
     }
     // A failed hand-off is not a message sent.
     if (mail.Resultado != 0) {
-        LogError("Erro ao enviar e-mail. Motivo:o programa de e-mail terminou com o código " +
-                                  std::to_string(mail.Resultado) + ".");
+        LogError("Erro ao enviar e-mail. Motivo:o programa de e-mail " +
+                 (mail.Situacao.empty() ? "falhou (código " + std::to_string(mail.Resultado) + ")" : mail.Situacao) + ".");
         return false;
     }
     return true;

@@ -111,4 +111,32 @@ std::size_t ControlCharacterPosition(std::string_view utf8) {
     return 0;
 }
 
+std::string EscapeControlCharacters(std::string_view utf8, std::string_view keep, bool escapeBackslash) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        const auto c = static_cast<unsigned char>(ch);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (ch == '\\' && escapeBackslash) {
+            out += "\\\\";
+        } else if ((c < 0x20 || c == 0x7F) && keep.find(ch) == std::string_view::npos) {
+            switch (ch) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            }
+        } else if (c1) {
+            const auto next = static_cast<unsigned char>(utf8[++i]);
+            out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 15]};
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 }  // namespace platform

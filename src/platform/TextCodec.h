@@ -27,6 +27,12 @@ std::optional<std::string> Utf8ToCharset(std::string_view utf8, const char* char
 // the like); 0 when there is none. Values of ini files and one-line settings never hold one.
 std::size_t ControlCharacterPosition(std::string_view utf8);
 
+// The text with every control character written as a visible escape, so a value from outside
+// can never break or forge a line: "\t", "\n", "\r", "\xNN" for the other C0 characters and
+// DEL, "\u00NN" for C1. The characters in `keep` pass unchanged; with `escapeBackslash` a
+// backslash is written "\\" (the escaping can then be undone).
+std::string EscapeControlCharacters(std::string_view utf8, std::string_view keep = {}, bool escapeBackslash = false);
+
 // Total: every byte has a meaning (the five unassigned bytes map to the C1 code points).
 std::string Win1252ToUtf8(std::string_view win1252);
 

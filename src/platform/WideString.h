@@ -9,11 +9,14 @@
 
 namespace platform {
 
-// A new wide string holding `utf8`; malformed UTF-8 bytes become U+FFFD.
+// A new wide string holding `utf8`. Each byte that is not part of well-formed UTF-8 becomes the
+// lone surrogate U+DC00 + byte, so the text comes back byte for byte (a document stays as
+// received, never silently repaired).
 char16_t* NewWideString(std::string_view utf8);
 // A new wide string holding the same code units as `text` (null stays null).
 char16_t* CopyWideString(const char16_t* text);
-// The UTF-8 text of a wide string; unpaired surrogates become U+FFFD.
+// The UTF-8 text of a wide string; U+DC80..U+DCFF alone give back their byte (above), other
+// unpaired surrogates become U+FFFD.
 std::string WideStringToUtf8(const char16_t* text);
 // The byte count stored before the first unit (0 for null).
 std::uint32_t WideStringBytes(const char16_t* text);

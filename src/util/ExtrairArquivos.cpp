@@ -4,13 +4,16 @@
 #include "platform/ProgramFolder.h"
 #include "util/TFuncoes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 TArquivoExtraido ExtrairBibliotecaREST() {
     // Only the REST library: the suite's Windows libraries are not carried (a stand-in under
-    // their names would stop the Windows programs writing the real ones).
-    return {platform::ProgramFolder() / "QuorvelREST.so",
-            TFuncoes::ExtrairRecurso("RESTDLL", "QuorvelREST.so", "", TFuncoes::kDllFile)};
+    // their names would stop the Windows programs writing the real ones). Any spelling of the
+    // name is the same file.
+    const auto pasta = platform::ProgramFolder();
+    if (const auto existente = platform::FindEntryNoCase(pasta, kNomeBiblioteca)) return {*existente, false};
+    return {pasta / kNomeBiblioteca, TFuncoes::ExtrairRecurso("RESTDLL", kNomeBiblioteca, "", TFuncoes::kDllFile)};
 }
 
 std::vector<TArquivoExtraido> ExtrairArquivosPrograma() {
@@ -22,10 +25,21 @@ std::vector<TArquivoExtraido> ExtrairArquivosPrograma() {
 std::vector<TArquivoExtraido> ExtrairLogosBancos() {
     std::vector<TArquivoExtraido> feitos;
     try {
-        const auto logos = platform::ProgramFolder() / "Logos";
+        const auto pasta = platform::ProgramFolder();
+        const auto logos = platform::FindEntryNoCase(pasta, "Logos").value_or(pasta / "Logos");
         std::filesystem::create_directories(logos);
-        for (const auto& [recurso, arquivo] : {std::pair{"CREDISISBMP", "097.bmp"}, std::pair{"BBBMP", "001.bmp"}})
-            feitos.push_back({logos / arquivo, TFuncoes::ExtrairRecurso(recurso, arquivo, logos.string(), TFuncoes::kRcData)});
+        // A link may lead anywhere: the logos are written inside the program folder or not at all.
+        const auto dentro = std::filesystem::canonical(logos), raiz = std::filesystem::canonical(pasta);
+        const auto [fimRaiz, _] = std::mismatch(raiz.begin(), raiz.end(), dentro.begin(), dentro.end());
+        if (fimRaiz != raiz.end())
+            throw std::runtime_error("a pasta " + logos.string() + " leva para fora da pasta do programa (" +
+                                     dentro.string() + ").");
+        for (const auto& [recurso, arquivo] : {std::pair{"CREDISISBMP", "097.bmp"}, std::pair{"BBBMP", "001.bmp"}}) {
+            const auto existente = platform::FindEntryNoCase(logos, arquivo);
+            feitos.push_back(existente ? TArquivoExtraido{*existente, false}
+                                       : TArquivoExtraido{logos / arquivo, TFuncoes::ExtrairRecurso(recurso, arquivo, logos.string(),
+                                                                                                  TFuncoes::kRcData)});
+        }
     } catch (const std::exception& e) {
         TLogArquivo::getInstancia().LogDebug("TFuncoes", std::string("Erro ao extrair logos dos bancos. Motivo: ") + e.what());
     }

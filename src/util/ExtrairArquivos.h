@@ -9,9 +9,13 @@ struct TArquivoExtraido {
     bool gravado;  // written now (false: it was already there)
 };
 
-// The REST library; a failure raises (the login shows it and goes on).
+inline constexpr const char* kNomeBiblioteca = "QuorvelREST.so";
+
+// The REST library, unless a file of that name in any spelling is there; a failure raises
+// (the login shows it and goes on).
 TArquivoExtraido ExtrairBibliotecaREST();
-// The Logos folder and the two bank logos; a failure only goes to the log.
+// The Logos folder and the two bank logos (names in any spelling); a failure only goes to the
+// log, and so does a Logos folder that leads out of the program folder (nothing is written).
 std::vector<TArquivoExtraido> ExtrairLogosBancos();
 // Both, in that order (the library's failure raises before the logos).
 std::vector<TArquivoExtraido> ExtrairArquivosPrograma();

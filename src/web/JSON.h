@@ -6,10 +6,17 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TJSONParserBase {
 public:
-    // Parses the text as received (UTF-8). Text that is not JSON leaves nothing to read.
+    // Answers nested deeper than this are not read (none of the services' answers nests more
+    // than three levels; a deep one would only exhaust the stack when written back out).
+    static constexpr int kProfundidadeMaxima = 32;
+
+    // Parses the text as received (UTF-8). Text that is not JSON, or nests arrays and objects
+    // deeper than kProfundidadeMaxima, leaves nothing to read. Bytes that are not well-formed
+    // UTF-8 inside strings are kept: the texts read give them back exactly.
     explicit TJSONParserBase(const std::string& text);
     explicit TJSONParserBase(const char* text) : TJSONParserBase(std::string(text)) {}
     // Reads an already parsed value (no second parse).
@@ -20,8 +27,8 @@ public:
 
     // The whole value written back as JSON text.
     std::string Texto() const;
-    // The member's value as plain text: a string without its quotes, null as empty, anything
-    // else as its JSON text.
+    // The member's value as plain text: a string without its quotes, a number or a Boolean as
+    // its JSON text; null, a list or an object as empty.
     std::string Valor(const std::string& nome) const;
     // The member written as JSON text.
     std::string Membro(const std::string& nome) const;
@@ -37,9 +44,14 @@ public:
     bool Valido() const { return valido_; }
     bool EhLista() const { return valor_->is_array(); }
     const std::shared_ptr<const nlohmann::json>& Dono() const { return dono_; }
+    // A reader of a part of this value (an element, a member), sharing it.
+    TJSONParserBase Parte(const nlohmann::json& parte) const;
 
 private:
+    std::string Escrito(const nlohmann::json& valor) const;
+
     std::shared_ptr<const nlohmann::json> dono_;
     const nlohmann::json* valor_;
     bool valido_ = false;
+    bool bytesGuardados_ = false;  // stray bytes stand as code points in the parsed value
 };

@@ -12,6 +12,7 @@ public:
     explicit TJSONParser(nlohmann::json value) : base_(std::move(value)) {}
     TJSONParser(std::shared_ptr<const nlohmann::json> dono, const nlohmann::json& parte)
         : base_(std::move(dono), parte) {}
+    explicit TJSONParser(TJSONParserBase base) : base_(std::move(base)) {}
 
     std::string Texto() const { return base_.Texto(); }
     std::string Valor(const std::string& nome) const { return base_.Valor(nome); }
@@ -20,11 +21,11 @@ public:
     int Quantidade() const { return base_.Quantidade(); }
     // A new parser on the index-th element (empty when there is none).
     std::unique_ptr<TJSONParser> Item(int indice) const {
-        return std::make_unique<TJSONParser>(base_.Dono(), base_.Elemento(indice));
+        return std::make_unique<TJSONParser>(base_.Parte(base_.Elemento(indice)));
     }
     // A new parser on the member (empty when there is none).
     std::unique_ptr<TJSONParser> Objeto(const std::string& nome) const {
-        return std::make_unique<TJSONParser>(base_.Dono(), base_.Campo(nome));
+        return std::make_unique<TJSONParser>(base_.Parte(base_.Campo(nome)));
     }
     bool Valido() const { return base_.Valido(); }
     bool EhLista() const { return base_.EhLista(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The two records that cross the REST library boundary. Packed, in the library's field order;
 // every text is a wide string of platform/WideString.h (a pointer, 8 bytes here).
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -30,3 +31,9 @@ using TGeraSHA256Fn = char16_t* (*)(const char16_t* text);
 }
 
 inline constexpr const char* kRESTLibraryName = "QuorvelREST.so";
+
+// The largest answer body the library reads; a longer one is cut off there and refused. A page
+// of the reception service (ten notes, each XML within the tax authority's 500 KB message
+// limit, with its cancellation) stays below 6 MB as JSON; this leaves room for more than twice
+// that and bounds the memory of a hostile or broken answer.
+inline constexpr std::size_t kRESTMaxBodyBytes = 16u * 1024u * 1024u;

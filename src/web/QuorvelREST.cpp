@@ -17,13 +17,44 @@ namespace {
 using platform::NewWideString;
 using platform::WideStringToUtf8;
 
+// The body as it arrives, refused (the transfer stops) past kRESTMaxBodyBytes.
+struct Received {
+    std::string body;
+    bool tooLarge = false;
+};
+
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* into) {
-    static_cast<std::string*>(into)->append(data, size * count);
-    return size * count;
+    auto& r = *static_cast<Received*>(into);
+    const std::size_t n = size * count;
+    if (n > kRESTMaxBodyBytes - r.body.size()) {
+        r.tooLarge = true;
+        return 0;  // anything else than n stops the transfer
+    }
+    // Room for the largest body at once: only the pages written to take memory, and growing
+    // never holds an old and a new copy together (or reserves twice the limit).
+    if (r.body.capacity() < kRESTMaxBodyBytes) r.body.reserve(kRESTMaxBodyBytes);
+    r.body.append(data, n);
+    return n;
+}
+
+std::string TooLarge() {
+    return "A resposta do servidor passa do limite de " + std::to_string(kRESTMaxBodyBytes / (1024 * 1024)) + " MiB.";
 }
 
 std::string Reason(CURLcode code) {
     switch (code) {
+    case CURLE_FILESIZE_EXCEEDED:
+        return TooLarge();
+    case CURLE_PARTIAL_FILE:
+        return "A conexão foi encerrada antes do fim da resposta.";
+    case CURLE_RECV_ERROR:
+        return "A conexão com o servidor foi interrompida.";
+    case CURLE_GOT_NOTHING:
+        return "O servidor encerrou a conexão sem responder.";
+    case CURLE_SEND_ERROR:
+        return "Falha ao enviar a requisição ao servidor.";
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return "Falha na conexão segura com o servidor: o certificado do servidor não foi aceito.";
     case CURLE_COULDNT_CONNECT:
         return "Não foi possível conectar ao servidor.";
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -32,7 +63,6 @@ std::string Reason(CURLcode code) {
     case CURLE_OPERATION_TIMEDOUT:
         return "Tempo de espera da requisição esgotado.";
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
@@ -90,8 +120,10 @@ void Perform(TRESTResponseDTO* response, const TRESTRequestDTO& request) {
     }
     curl_slist* headers = nullptr;
     if (!token.empty()) headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-    std::string received;
+    Received received;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // An announced length above the limit is refused before any of the body is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kRESTMaxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 15000L);
@@ -114,13 +146,13 @@ void Perform(TRESTResponseDTO* response, const TRESTRequestDTO& request) {
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        Answer(response, 0, 0, Reason(code));
+        Answer(response, 0, 0, received.tooLarge ? TooLarge() : Reason(code));
     } else {
         long status = 0;
         char* contentType = nullptr;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
-        Answer(response, static_cast<std::int32_t>(status), IsJson(contentType) ? 2 : 0, received);
+        Answer(response, static_cast<std::int32_t>(status), IsJson(contentType) ? 2 : 0, received.body);
     }
     // The handle keeps the pointer until the next reset: no dangling list.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

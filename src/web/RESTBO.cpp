@@ -3,6 +3,8 @@
 #include "platform/CurlGlobal.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WideString.h"
+#include "util/ExtrairArquivos.h"
+#include "util/TFuncoes.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -22,10 +24,23 @@ void TRESTBO::EnsureLoaded() {
     // Set up here, before the library: a library written by an older version would set curl
     // up with OpenSSL's exit-time clean-up.
     platform::InitCurlOnce();
-    const std::string beside = (platform::ProgramFolder() / kRESTLibraryName).string();
+    // A program folder without the library (a fresh one, or one someone cleaned) gets it
+    // written, as the login window's creation does, when this program carries it.
+    std::string motivo;
+    if (!platform::FindFileNoCase(platform::ProgramFolder(), kRESTLibraryName) &&
+        TFuncoes::RecursoExiste("DLLFILE", "RESTDLL")) {
+        try {
+            ExtrairBibliotecaREST();
+        } catch (const std::exception& e) {
+            motivo = std::string(" Motivo: ") + e.what();
+        }
+    }
+    const std::string beside = platform::FileInFolder(platform::ProgramFolder(), kRESTLibraryName).string();
     void* handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) handle = ::dlopen(kRESTLibraryName, RTLD_NOW | RTLD_LOCAL);
-    const auto fail = [] { return std::runtime_error(std::string("Erro ao carregar a biblioteca ") + kRESTLibraryName + "."); };
+    const auto fail = [&motivo] {
+        return std::runtime_error(std::string("Erro ao carregar a biblioteca ") + kRESTLibraryName + "." + motivo);
+    };
     if (!handle) throw fail();
     auto* request = reinterpret_cast<TRESTRequestFn>(::dlsym(handle, "Request"));
     if (!request) {

@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide front of the REST library: loads it once (the program folder first, then
-// the normal library search) and forwards request records to it. A failed load leaves no
-// instance, so the next request tries again.
+// The process-wide front of the REST library: loads it once (the program folder first, the
+// name in any spelling, then the normal library search) and forwards request records to it.
+// A program folder without the library gets it written first when the program carries it. A
+// failed load leaves no instance, so the next request tries again.
 #include "web/ModelREST.h"
 
 #include <stdexcept>

@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TextCodec.h"
 #include "web/JSOND7.h"
 #include "web/REST.h"
 
@@ -107,15 +108,24 @@ std::unique_ptr<TJSONColNota> TRecepcaoNFService::ConsultarNotas(
                               dataInicial, tipo));
     auto executor = builder.Build();
     executor->Execute();
-    if (executor->BodyKind() != 2)
-        throw std::runtime_error(std::string(kErro) + "O corpo da resposta não foi retornado como esperado.");
+    if (executor->BodyKind() != 2) {
+        std::string mensagem = std::string(kErro) + "O corpo da resposta não foi retornado como esperado.";
+        // No answer at all: the REST library's body says why (time-out, refused, TLS, ...).
+        if (executor->StatusCode() == 0) {
+            if (const std::string motivo = Trim(executor->Body()); !motivo.empty())
+                mensagem += " Motivo: " + platform::EscapeControlCharacters(motivo);
+        }
+        throw std::runtime_error(mensagem);
+    }
     const TJSONParser json(executor->Body());
     // A failed request or an answer without the page's list is an error, never an empty page:
     // the caller would take it for a period without documents.
     const auto content = json.Objeto("content");
     if (executor->Failed() || !json.Valido() || !content->EhLista()) {
         const TJSONConsultaNotaErro erro(json);
-        std::string mensagem = erro.mensagem.empty() ? "Resposta inesperada do serviço." : erro.mensagem;
+        // The service's own words, shown and logged: they may break no line.
+        std::string mensagem = erro.mensagem.empty() ? "Resposta inesperada do serviço."
+                                                     : platform::EscapeControlCharacters(erro.mensagem);
         throw std::runtime_error(std::string(kErro) + mensagem + " (HTTP " + std::to_string(executor->StatusCode()) + ")");
     }
     return std::make_unique<TJSONColNota>(json);

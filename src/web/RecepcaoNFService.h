@@ -25,8 +25,8 @@ public:
                                    const std::string& tipo);
 
     // One page. Throws "Erro ao obter os dados da nota:\r..." when the answer is not JSON
-    // (no answer at all included) or is the service's error answer; the REST layer's own
-    // exceptions pass through.
+    // (no answer at all: followed by " Motivo: " and the transport's reason) or is the
+    // service's error answer; the REST layer's own exceptions pass through.
     std::unique_ptr<TJSONColNota> ConsultarNotas(const std::string& cnpj, const std::string& ambiente, int pagina,
                                                  const std::string& serieFinal, const std::string& serieInicial,
                                                  const std::string& numFinal, const std::string& numInicial,

@@ -79,8 +79,17 @@ TEST_F(ReceptionCommands, NotesRefusesBadUseAndReportsServiceErrors) {
                             {"reception", "notes", "--cnpj", "1", "--environment", "P", "--kind", "NF_E"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Erro ao obter os dados da nota:\rServiço em manutenção (HTTP 503)"), std::string::npos)
+    EXPECT_NE(r.err.find("Erro ao obter os dados da nota:\nServiço em manutenção (HTTP 503)\n"), std::string::npos)
         << r.err;
+}
+
+TEST_F(ReceptionCommands, NotesValuesNeverForgeALine) {
+    server->Notas({{"NF_E", json::array({{{"tipoNFe", "55"}, {"numNF", std::string("7\tx\nTOTAL\t99\t99\0fim", 19)},
+                                         {"serie", "1\\2"}, {"chave", "\x1B[2J"}, {"cancelada", false}}})}});
+    const auto r = RunCliIn(shop.Folder(),
+                            {"reception", "notes", "--cnpj", "1", "--environment", "P", "--kind", "NF_E"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "NOTA\t55\t7\\tx\\nTOTAL\\t99\\t99\\x00fim\t1\\\\2\t\\x1B[2J\tfalse\nTOTAL\t1\t1\n");
 }
 
 TEST_F(ReceptionCommands, XmlMailRunsOnceAndPrintsTheLog) {

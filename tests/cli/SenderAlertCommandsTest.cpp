@@ -42,8 +42,14 @@ TEST_F(SenderAlertCommands, FiscalAlertPrintsTheDueMonth) {
         SCOPED_TRACE(c.args[1] + " " + c.args[3] + ": " + r.err);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
+        // The reminder's text, its line breaks as a terminal shows them.
         if (!c.out.empty()) {
-            EXPECT_NE(r.err.find("ALERTA DE GERAÇÃO DO ARQUIVO SINTEGRA"), std::string::npos);
+            EXPECT_EQ(r.err, "ALERTA DE GERAÇÃO DO ARQUIVO SINTEGRA\n\nO arquivo do Sintegra referente ao mês \"" +
+                                 c.out.substr(15, c.out.size() - 16) +
+                                 "\" deve ser gerado.\nUtilize a rotina de geração do Sintegra dos módulos Livros, \n"
+                                 "Sintegra ou Retaguarda ECF para efetuar a geração do arquivo.\n");
+        } else if (c.status == 0) {
+            EXPECT_EQ(r.err, "");
         }
     }
     Exec("UPDATE CONFIGURAALERTAFISCAL SET MESANOINICIOALERTA = 'xx/2020'");

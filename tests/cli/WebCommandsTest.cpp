@@ -73,6 +73,21 @@ TEST_F(CliRest, RefusalsAndUsage) {
     EXPECT_TRUE(server->Requests().empty());
 }
 
+// A fresh program folder: the command writes the REST library it needs (once per process, so
+// in a process of its own).
+void RestOnAFreshFolder() {
+    auto server = testsupport::HttpServer::Start();
+    testsupport::TempFolder fresh;
+    const auto r = RunCli(fresh.Path(), {"rest", "--url", server->Url(), "--query", "a=1"});
+    CHECK(r.status == 0);
+    CHECK(r.out == "200\t2\n{}\n");
+    CHECK(std::filesystem::exists(fresh.Path() / "QuorvelREST.so"));
+    server.reset();
+    std::exit(0);
+}
+
+TEST(CliRestLibrary, WrittenWhenMissing) { testsupport::InOwnProcess(RestOnAFreshFolder); }
+
 TEST(CliVersion, RegisterThenShow) {
     testsupport::TestDatabase shop;
     ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);

@@ -131,10 +131,15 @@ TEST(Conexao, FailedConnectionIsLoggedTranslatedAndRaised) {
         const std::string translated = m.substr(prefix.size());
         log.Flush();
         const std::string added = ReadAll(logFile).substr(before.size());
-        // One line, at level ERRO, for TConexao, with the translated text (Windows-1252).
-        EXPECT_NE(added.find(" ERRO : [TConexao                        ] "), std::string::npos) << added;
-        EXPECT_EQ(std::count(added.begin(), added.end(), '\n'),
-                  std::count(translated.begin(), translated.end(), '\n') + 1);
+        // At level ERRO, for TConexao, with the translated text (Windows-1252): one line per
+        // line of the text, each with its own stamp.
+        const auto linhas = std::count(added.begin(), added.end(), '\n');
+        EXPECT_GE(linhas, 1);
+        std::size_t cabecalhos = 0;
+        for (std::size_t at = added.find(" ERRO : [TConexao                        ] "); at != std::string::npos;
+             at = added.find(" ERRO : [TConexao                        ] ", at + 1))
+            ++cabecalhos;
+        EXPECT_EQ(static_cast<long>(cabecalhos), linhas) << added;
     }
 }
 

@@ -27,6 +27,19 @@ TEST(ControlCharacterPosition, FindsC0DelAndC1ButNotAccents) {
     for (const auto& c : cases) EXPECT_EQ(platform::ControlCharacterPosition(c.text), c.position) << c.text;
 }
 
+TEST(EscapeControlCharacters, EveryControlVisibleAndTheRestUnchanged) {
+    struct Case { std::string text, keep; bool backslash; std::string escaped; };
+    const Case cases[] = {
+        {"São João \\ €", "", false, "São João \\ €"},
+        {"São \\", "", true, "São \\\\"},
+        {std::string("a\tb\nc\rd\0e\x1b[2J\x7f", 14), "", false, "a\\tb\\nc\\rd\\x00e\\x1B[2J\\x7F"},
+        {"nel\xc2\x85 \xc2\x9f \xc2\xa0", "", false, "nel\\u0085 \\u009F \xc2\xa0"},
+        {"linha\nseguinte\tcoluna\r", "\n\t", false, "linha\nseguinte\tcoluna\\r"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::EscapeControlCharacters(c.text, c.keep, c.backslash), c.escaped) << c.text;
+}
+
 // The database path window saves through CaminhoIni::Save: its refusals name the field, and
 // the file already there is left as it was.
 TEST(OneLineValues, CaminhoIniRefusesLineBreaksInEveryField) {

@@ -154,6 +154,32 @@ TEST_F(LogArquivoTest, FileIsWindows1252AndUnmappableCharactersBecomeQuestionMar
     }
 }
 
+TEST_F(LogArquivoTest, LineBreaksInAMessageNeverStartALineWithoutItsStamp) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"Erro ao obter os dados da nota:\rO corpo", {"Erro ao obter os dados da nota:", "O corpo"}},
+        {"um\r\ndois\nTOTAL\t9\r", {"um", "dois", "TOTAL\t9"}},
+        {"nota \"1\n2024-01-01 00:00:00 00000001 INFO : [*] forjada\"",
+         {"nota \"1", "2024-01-01 00:00:00 00000001 INFO : [*] forjada\""}},
+        {std::string("nul\0esc\x1B[2Jdel\x7F", 15), {"nul\\x00esc\\x1B[2Jdel\\x7F"}},
+        {"\r\n", {""}},
+    };
+    TLogArquivo log("Integ", clock_.Fn());
+    for (const auto& [message, _] : cases) log.LogError("TEmailSender", message);
+    log.Flush();
+
+    const auto lines = ReadLines(log.CurrentFileName());
+    std::size_t at = 1;
+    const std::string prefix = "2024-03-05 10:15:30 " + ThreadField() + " ERRO : [TEmailSender" + std::string(20, ' ') + "] ";
+    for (const auto& [message, expected] : cases) {
+        for (const auto& part : expected) {
+            ASSERT_LT(at, lines.size());
+            EXPECT_EQ(lines[at++], prefix + part);
+        }
+    }
+    EXPECT_EQ(at, lines.size());
+    for (const auto& line : lines) EXPECT_TRUE(std::regex_match(line, kLine)) << line;
+}
+
 TEST_F(LogArquivoTest, LinesFromFourThreadsArriveWholeAndInEachThreadsOrder) {
     constexpr int kThreads = 4;
     constexpr int kPerThread = 250;

@@ -330,12 +330,31 @@ TEST_F(MailProgram, SendAnswersFalseWhenTheProgramFailsOrIsMissing) {
         EXPECT_EQ(Args(), (std::vector<std::string>{"--utf8", "--subject", "Assunto", "--attach", files[0],
                                                     "contador@escritorio.com.br"}));
     }
-    ::setenv("XDG_EXIT", "4", 1);
-    {
+    // The program's real end is logged; the caller's result stays the one failure code.
+    for (const auto& [exit, why] : {std::pair{"4", "o programa de e-mail terminou com o código 4."},
+                                    std::pair{"kill", "o programa de e-mail foi encerrado pelo sinal 9 (SIGKILL)."}}) {
+        ::setenv("XDG_EXIT", exit, 1);
+        if (std::string(exit) == "kill")
+            WriteFile(bin_ / "xdg-email", "#!/bin/sh\nkill -9 $$\n");
         LogLines log;
         TEmailSender s(connection_);
         EXPECT_FALSE(s.Send("contador@escritorio.com.br", false));
-        EXPECT_EQ(log.With(kSendError).size(), 1u);
+        const auto lines = log.With(kSendError);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(why), std::string::npos) << lines[0];
+    }
+    // One recipient: a line break never hands the program a second one.
+    std::filesystem::remove(record_);
+    {
+        LogLines log;
+        TEmailSender s(connection_);
+        EXPECT_FALSE(s.Send("contador@escritorio.com.br\noutro@fora.com", false));
+        const auto lines = log.With(kSendError);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("Endereço de e-mail inválido: \"contador@escritorio.com.br\\noutro@fora.com\""),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_FALSE(std::filesystem::exists(record_));
     }
     ::setenv("PATH", "/nonexistent", 1);
     {

@@ -30,9 +30,31 @@ std::unique_ptr<HttpServer> HttpServer::Start() {
     return s;
 }
 
-void HttpServer::Script(const Answer& a) const {
-    const nlohmann::json j{{"status", a.status}, {"content_type", a.contentType}, {"body", a.body},
-                           {"delay", a.delaySeconds}};
+namespace {
+std::string Base64(const std::string& bytes) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += {abc[v >> 18], abc[(v >> 12) & 63], abc[(v >> 6) & 63], abc[v & 63]};
+    }
+    if (i + 1 == bytes.size()) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += {abc[v >> 18], abc[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == bytes.size()) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += {abc[v >> 18], abc[(v >> 12) & 63], abc[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+}  // namespace
+
+void HttpServer::Script(const Answer& a, const Sending& sending) const {
+    nlohmann::json j{{"status", a.status}, {"content_type", a.contentType}, {"body64", Base64(a.body)},
+                     {"delay", a.delaySeconds}, {"repeat", sending.repeat}, {"length", sending.length}};
+    if (sending.cutAfter >= 0) j["cut"] = sending.cutAfter;
     const auto tmp = process_.Folder() / "script.json.tmp";
     std::ofstream(tmp) << j.dump();
     std::filesystem::rename(tmp, process_.Folder() / "script.json");

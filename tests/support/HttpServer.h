@@ -4,6 +4,7 @@
 // scripted.
 #include "tests/support/ScriptServer.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -32,8 +33,16 @@ public:
     int Port() const { return port_; }
     pid_t Pid() const { return process_.Pid(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    // What the next requests are answered.
-    void Script(const Answer& answer) const;
+    // How the body goes out: `repeat` times over, announced with its length or not, the
+    // connection closed after `cutAfter` bytes (negative: never).
+    struct Sending {
+        std::size_t repeat = 1;
+        long long cutAfter = -1;
+        bool length = true;
+    };
+    // What the next requests are answered (the body's bytes as they are, any bytes).
+    void Script(const Answer& answer) const { Script(answer, Sending{}); }
+    void Script(const Answer& answer, const Sending& sending) const;
     std::vector<HttpRequest> Requests() const;
 
 private:

@@ -3,9 +3,13 @@
 Prints "PORT n" on its first line. Every request is appended to OUT/requests.jsonl as one JSON
 line (method, path, query, headers, body) before it is answered. The answer (status, content
 type, body, delay in seconds) is read from OUT/script.json at each request, so a test can
-change it between requests; without the file: 200, application/json, "{}".
+change it between requests; without the file: 200, application/json, "{}". The body may be
+given as bytes ("body64", base64), sent "repeat" times, without a Content-Length ("length":
+false, the end of the connection ends it) or cut off after "cut" bytes by closing the
+connection (the announced length stays the whole).
 """
 import argparse
+import base64
 import json
 import os
 import sys
@@ -49,13 +53,34 @@ class Handler(BaseHTTPRequestHandler):
         delay = float(s.get("delay", 0))
         if delay:
             time.sleep(delay)
-        answer = s.get("body", "{}").encode("utf-8")
+        if "body64" in s:
+            answer = base64.b64decode(s["body64"])
+        else:
+            answer = s.get("body", "{}").encode("utf-8")
+        repeat = int(s.get("repeat", 1))
+        cut = s.get("cut")
+        length = s.get("length", True)
         self.send_response(int(s.get("status", 200)))
         if s.get("content_type", "application/json") :
             self.send_header("Content-Type", s.get("content_type", "application/json"))
-        self.send_header("Content-Length", str(len(answer)))
+        if length:
+            self.send_header("Content-Length", str(len(answer) * repeat))
+        else:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
-        self.wfile.write(answer)
+        written = 0
+        try:
+            for _ in range(repeat):
+                if cut is not None and written + len(answer) >= int(cut):
+                    self.wfile.write(answer[:int(cut) - written])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
+                self.wfile.write(answer)
+                written += len(answer)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True  # the client stopped reading
 
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
 

@@ -44,17 +44,34 @@ void StartsAndTheLibrary() {
     CHECK(fs::last_write_time(lib) == before);
     CHECK(Read(folder.Path() / "Logos/097.bmp") == "logo do banco");
 
+    // The first request on a folder without the library writes it, as a start would.
     fs::remove(lib);
     auto e = TRESTBuilder().SetMethod(1).SetBaseURL(server->Url()).Build();
-    CHECK(testsupport::ExecuteMessage(*e) == "Erro ao carregar a biblioteca QuorvelREST.so.");
-    const auto again = ExtrairArquivosPrograma();
-    CHECK(again[0].gravado && !again[1].gravado);
-    auto later = TRESTBuilder().SetMethod(1).SetBaseURL(server->Url()).Build();
-    later->Execute();
-    CHECK(later->StatusCode() == 200);
+    CHECK(testsupport::ExecuteMessage(*e).empty());
+    CHECK(e->StatusCode() == 200);
+    CHECK(fs::exists(lib));
+    for (const auto& f : ExtrairArquivosPrograma()) CHECK(!f.gravado);
     server.reset();
     std::exit(0);
 }
+
+// The library under another spelling is the library: nothing written beside it, and it loads.
+void OtherSpellingOfTheLibrary() {
+    auto server = testsupport::HttpServer::Start();
+    testsupport::TempFolder folder;
+    platform::SetProgramFolder(folder.Path());
+    fs::copy_file(QUORVEL_REST_LIBRARY, folder.Path() / "quorvelrest.SO");
+    const auto feitos = ExtrairArquivosPrograma();
+    CHECK(feitos[0].caminho == folder.Path() / "quorvelrest.SO" && !feitos[0].gravado);
+    CHECK(!fs::exists(folder.Path() / "QuorvelREST.so"));
+    auto e = TRESTBuilder().SetMethod(1).SetBaseURL(server->Url()).Build();
+    CHECK(testsupport::ExecuteMessage(*e).empty());
+    CHECK(!fs::exists(folder.Path() / "QuorvelREST.so"));
+    server.reset();
+    std::exit(0);
+}
+
+TEST(ExtrairArquivos, OtherSpellingOfTheLibrary) { testsupport::InOwnProcess(OtherSpellingOfTheLibrary); }
 
 TEST(ExtrairArquivos, StartsWriteOnceAndTheLibraryComesBack) { testsupport::InOwnProcess(StartsAndTheLibrary); }
 
@@ -80,6 +97,27 @@ TEST(ExtrairRecurso, MissingResourceAndUnwritableFolder) {
     // Nothing is left half-written beside the targets.
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".QuorvelREST"), std::string::npos);
+}
+
+TEST(ExtrairArquivos, LogosNeverLeaveTheProgramFolder) {
+    testsupport::TempFolder folder, fora;
+    platform::SetProgramFolder(folder.Path());
+    fs::create_symlink(fora.Path(), folder.Path() / "logos");
+    const auto feitos = ExtrairArquivosPrograma();
+    ASSERT_EQ(feitos.size(), 1u);  // the library only
+    EXPECT_TRUE(fs::is_empty(fora.Path()));
+    // A link that stays inside the folder is followed.
+    fs::remove(folder.Path() / "logos");
+    fs::create_directory(folder.Path() / "imagens");
+    fs::create_symlink(folder.Path() / "imagens", folder.Path() / "Logos");
+    EXPECT_EQ(ExtrairArquivosPrograma().size(), 3u);
+    EXPECT_TRUE(fs::exists(folder.Path() / "imagens" / "097.bmp"));
+    // Existing logos in another spelling are the logos.
+    fs::rename(folder.Path() / "imagens" / "097.bmp", folder.Path() / "imagens" / "097.BMP");
+    const auto again = ExtrairArquivosPrograma();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_FALSE(again[1].gravado);
+    EXPECT_FALSE(fs::exists(folder.Path() / "imagens" / "097.bmp"));
 }
 
 TEST(ExtrairArquivos, LogoFailureDoesNotStopTheStart) {

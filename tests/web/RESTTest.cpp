@@ -44,10 +44,20 @@ TEST(WideString, LengthPrefixedUtf16RoundTrip) {
     EXPECT_EQ(platform::WideStringToUtf8(copy), "Ação €𝄞");
     platform::FreeWideString(copy);
     EXPECT_EQ(platform::WideStringToUtf8(nullptr), "");
-    // Malformed input never stops the conversion.
-    char16_t* bad = platform::NewWideString("a\xff" "b");
-    EXPECT_EQ(platform::WideStringToUtf8(bad), "a\xEF\xBF\xBD" "b");
-    platform::FreeWideString(bad);
+    // Malformed input never stops the conversion and comes back byte for byte: a document
+    // that is not valid UTF-8 is never silently repaired on its way across.
+    for (const std::string& bytes : {std::string("a\xff" "b"), std::string("\xC3(\xE2\x82\xF0\x9F\x98"),
+                                    std::string("<x>\xE9\x00\xED\xA0\x80</x>", 12), std::string("\x80\xBF\xC0\xAF")}) {
+        char16_t* bad = platform::NewWideString(bytes);
+        EXPECT_EQ(platform::WideStringToUtf8(bad), bytes);
+        platform::FreeWideString(bad);
+    }
+    // A lone surrogate that stands for no byte still becomes U+FFFD.
+    char16_t* lone = platform::NewWideString("ab");
+    lone[0] = 0xDC10;  // below U+DC80: no byte
+    lone[1] = 0xD800;  // a high half with nothing after it
+    EXPECT_EQ(platform::WideStringToUtf8(lone), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    platform::FreeWideString(lone);
 }
 
 TEST(RESTExecutor, ValidationInOrderAndResultsOnlyAfterExecute) {

@@ -18,7 +18,7 @@ namespace {
 TEST(JSONParser, MalformedOrMissingGivesEmptyAndZero) {
     // Every reading of these gives "" or 0, and none throws.
     for (const char* text : {"", "   ", "{", "{\"a\":", "[1,2", "nulo", "{\"a\":1}}", "\"só texto\"", "42", "null",
-                             "{\"a\":\"\\ud800\"}", "{\"a\":\"\xff\"}"}) {
+                             "{\"a\":\"\\ud800\"}", "{\"a\":1\xff}"}) {
         SCOPED_TRACE(text);
         const TJSONParser p(text);
         EXPECT_EQ(p.Valor("a"), "");
@@ -56,6 +56,58 @@ TEST(JSONParser, ReadsMembersElementsAndItems) {
     EXPECT_EQ(lista.Filho(1), R"({"m":"2"})");
     EXPECT_EQ(lista.Item(1)->Valor("m"), "2");
     EXPECT_EQ(lista.Item(2)->Valor("m"), "");
+}
+
+// A page whose one note holds `numNF` as given (JSON text).
+std::string PaginaCom(const std::string& numNF, const std::string& xml = "\"<x/>\"") {
+    return R"({"content":[{"numNF":)" + numNF + R"(,"xml":)" + xml + R"(}],"totalPages":1,"totalElements":1})";
+}
+
+TEST(JSONParser, DeepAnswersAreNotReadAndOtherKindsReadAsEmpty) {
+    const auto aninhado = [](int niveis) { return std::string(static_cast<std::size_t>(niveis), '[') + "1" +
+                                                  std::string(static_cast<std::size_t>(niveis), ']'); };
+    // The page, its list and the note are three levels: 29 more is the deepest answer read.
+    EXPECT_EQ(TJSONColNota(PaginaCom(aninhado(29))).Notas().size(), 1u);
+    for (const int niveis : {30, 50'000}) {
+        SCOPED_TRACE(niveis);
+        const std::string texto = PaginaCom(aninhado(niveis));
+        EXPECT_FALSE(TJSONParser(texto).Valido());
+        EXPECT_TRUE(TJSONColNota(texto).Notas().empty());
+        const TJSONConsultaNotaErro erro(R"({"mensagem":)" + aninhado(niveis) + "}");
+        EXPECT_EQ(erro.mensagem, "");
+    }
+    // Brackets inside a text are no nesting.
+    const std::string colchetes(50'000, '[');
+    EXPECT_EQ(TJSONColNota(PaginaCom("\"" + colchetes + "\"")).Notas().at(0)->numNF, colchetes);
+    // A list or an object where a text belongs reads as empty; numbers and Booleans as their text.
+    const TJSONColNota tipos(R"({"content":[{"numNF":{"a":[1,{"b":2}]},"serie":[1],"chave":12,"cancelada":true,)"
+                             R"("xml":null}],"totalPages":[2],"totalElements":{"n":1}})");
+    ASSERT_EQ(tipos.Notas().size(), 1u);
+    const auto& n = *tipos.Notas()[0];
+    EXPECT_EQ(n.numNF, "");
+    EXPECT_EQ(n.serie, "");
+    EXPECT_EQ(n.chave, "12");
+    EXPECT_EQ(n.cancelada, "true");
+    EXPECT_EQ(n.xml, "");
+    EXPECT_EQ(tipos.totalPages, 0);
+    EXPECT_EQ(tipos.totalElements, 0);
+}
+
+TEST(JSONParser, BytesThatAreNotUtf8ComeBackAsReceived) {
+    const std::string xml = "<nfe>P\xE3o \xFF\xC3( \xED\xA0\x80 ação</nfe>";
+    const TJSONColNota pagina(PaginaCom("\"7\"", "\"" + xml + "\""));
+    ASSERT_EQ(pagina.Notas().size(), 1u);
+    EXPECT_EQ(pagina.Notas()[0]->xml, xml);
+    EXPECT_EQ(pagina.Notas()[0]->numNF, "7");
+    EXPECT_EQ(pagina.totalElements, 1);
+    EXPECT_EQ(TJSONParser(R"({"a":")" + xml + R"("})").Membro("a"), "\"" + xml + "\"");
+    // Outside a text, or beside the code points that stand for them while parsing, such bytes
+    // leave nothing to read.
+    for (const std::string& texto : {std::string("{\"a\":1\xFF}"), R"({"a":"\uDBFF\uDF41)" + xml + "\"}",
+                                    std::string("{\"a\":\"\xF4\x8F\xBD\x81\xFF\"}")}) {
+        EXPECT_FALSE(TJSONParser(texto).Valido()) << texto;
+        EXPECT_EQ(TJSONParser(texto).Valor("a"), "");
+    }
 }
 
 TEST(TFuncoesRemoveAcentos, ReplacesAndDropsAsListed) {
@@ -160,9 +212,65 @@ TEST_F(RecepcaoNFServerTest, ErrorAnswersRaise) {
     EXPECT_EQ(Erro(), "Erro ao obter os dados da nota:\rFila cheia (HTTP 200)");
     server_->Script({200, "application/json", "{quebrado", 0});
     EXPECT_EQ(Erro(), "Erro ao obter os dados da nota:\rResposta inesperada do serviço. (HTTP 200)");
-    // No answer at all: a refused port.
+    // The service's words break no line.
+    server_->Script({503, "application/json", R"({"mensagem":"Fora\r\nTOTAL\t9\u0000"})", 0});
+    EXPECT_EQ(Erro(), "Erro ao obter os dados da nota:\rFora\\r\\nTOTAL\\t9\\x00 (HTTP 503)");
+}
+
+TEST_F(RecepcaoNFServerTest, DeepAnswersAreRefusedAsUnexpected) {
+    const std::string fundo = std::string(50'000, '[') + std::string(50'000, ']');
+    server_->Script({200, "application/json", PaginaCom(fundo), 0});
+    EXPECT_EQ(Erro(), "Erro ao obter os dados da nota:\rResposta inesperada do serviço. (HTTP 200)");
+    server_->Script({400, "application/json", R"({"mensagem":)" + fundo + "}", 0});
+    EXPECT_EQ(Erro(), "Erro ao obter os dados da nota:\rResposta inesperada do serviço. (HTTP 400)");
+}
+
+TEST_F(RecepcaoNFServerTest, DocumentBytesArriveUnchanged) {
+    const std::string xml = "<nfe><xNome>P\xE3o</xNome>\xFF\xFE ação</nfe>";
+    server_->Script({200, "application/json", PaginaCom("\"1\"", "\"" + xml + "\""), 0});
+    const auto col = Consultar();
+    ASSERT_EQ(col->Notas().size(), 1u);
+    EXPECT_EQ(col->Notas()[0]->xml, xml);
+}
+
+TEST_F(RecepcaoNFServerTest, AnswerAboveTheLimitIsRefusedWhileArriving) {
+    const std::string limite = "Erro ao obter os dados da nota:\rO corpo da resposta não foi retornado como esperado. "
+                               "Motivo: A resposta do servidor passa do limite de 16 MiB.";
+    const std::string mega(1024 * 1024, ' ');
+    // Announced with its length (refused before the body), and without (cut off at the limit).
+    for (const bool comTamanho : {true, false}) {
+        SCOPED_TRACE(comTamanho);
+        server_->Script({200, "application/json", mega, 0}, {17, -1, comTamanho});
+        EXPECT_EQ(Erro(), limite);
+    }
+    // Just at the limit is read (and is no page).
+    server_->Script({200, "application/json", mega, 0}, {16, -1, false});
+    EXPECT_EQ(Erro(), "Erro ao obter os dados da nota:\rResposta inesperada do serviço. (HTTP 200)");
+}
+
+TEST_F(RecepcaoNFServerTest, NoAnswerSaysWhy) {
+    const std::string naoJson =
+        "Erro ao obter os dados da nota:\rO corpo da resposta não foi retornado como esperado. Motivo: ";
     ApontarPara("http://127.0.0.1:" + std::to_string(testsupport::SmtpServer::ClosedPort()));
-    EXPECT_EQ(Erro(), naoJson);
+    EXPECT_EQ(Erro(), naoJson + "Não foi possível conectar ao servidor.");
+
+    ApontarPara(server_->Url() + "/api");
+    server_->Script({200, "application/json", PaginaCom("\"1\"", "\"" + std::string(100'000, 'x') + "\""), 0},
+                    {1, 5000, true});
+    EXPECT_EQ(Erro(), naoJson + "A conexão foi encerrada antes do fim da resposta.");
+
+    std::string why;
+    if (auto tls = testsupport::SmtpServer::Start({testsupport::SmtpServer::Mode::ImplicitTls, {}, {}, true, {}}, &why)) {
+        ApontarPara("https://127.0.0.1:" + std::to_string(tls->Port()));
+        EXPECT_EQ(Erro(), naoJson + "Falha na conexão segura com o servidor: o certificado do servidor não foi aceito.");
+    } else {
+        ADD_FAILURE() << "sem servidor TLS: " << why;
+    }
+
+    // A server that never answers: the library's 15-second time-out.
+    testsupport::SilentPort silencioso;
+    ApontarPara("http://127.0.0.1:" + std::to_string(silencioso.Port()));
+    EXPECT_EQ(Erro(), naoJson + "Tempo de espera da requisição esgotado.");
 }
 
 TEST(RecepcaoNFErro, ReadsTheErrorAnswer) {

@@ -76,9 +76,12 @@ TEST_F(VersaoSistemaDb, DatabaseErrorsAreSwallowedAndLogged) {
     std::ifstream in(log.CurrentFileName());
     std::stringstream text;
     text << in.rdbuf();
+    // A message of several lines (the engine's) gives several log lines: count their first lines.
     int errors = 0;
     for (std::string line; std::getline(text, line);)
-        if (line.find("TVersaoSistemaDao") != std::string::npos && line.find("ERRO") != std::string::npos) ++errors;
+        for (const char* operation : {"] Atualizar: ", "] Inserir: ", "] BuscarVersao: ", "] BuscarData: "})
+            if (line.find("ERRO : [TVersaoSistemaDao") != std::string::npos && line.find(operation) != std::string::npos)
+                ++errors;
     EXPECT_EQ(errors, 2);  // the date lookup and the insert
 }
 
