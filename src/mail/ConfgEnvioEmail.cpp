@@ -67,44 +67,4 @@ std::vector<std::string> Destinatarios(const std::string& lista) {
     }
     return out;
 }
-
-bool Utf8Valido(std::string_view texto) {
-    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
-    const auto* fim = p + texto.size();
-    while (p < fim) {
-        // Documents are mostly ASCII: eight bytes at a time while no byte has its top bit set.
-        if (fim - p >= 8) {
-            std::uint64_t oito;
-            std::memcpy(&oito, p, 8);
-            if ((oito & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        // Length and the allowed range of the second byte (RFC 3629, table 3-7 of Unicode).
-        int extras = 0;
-        unsigned min2 = 0x80, max2 = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) extras = 1;
-        else if (c == 0xE0) extras = 2, min2 = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) extras = 2;
-        else if (c == 0xED) extras = 2, max2 = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) extras = 2;
-        else if (c == 0xF0) extras = 3, min2 = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) extras = 3;
-        else if (c == 0xF4) extras = 3, max2 = 0x8F;
-        else return false;
-        if (fim - p <= extras) return false;
-        if (p[1] < min2 || p[1] > max2) return false;
-        for (int i = 2; i <= extras; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        p += extras + 1;
-    }
-    return true;
-}
-
 }  // namespace envioxml

@@ -31,8 +31,5 @@ void CalcularPeriodo(TConfgEnvioEmail& config, std::chrono::sys_days hoje);
 bool DeveIniciarEnvio(int envXmlAtivo, const std::string& sistema);
 // The recipients of the list, blanks trimmed, empty items skipped.
 std::vector<std::string> Destinatarios(const std::string& lista);
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF): a document that is not is never altered to fit.
-bool Utf8Valido(std::string_view texto);
 
 }  // namespace envioxml

@@ -1,4 +1,5 @@
 #include "mail/EnvioEmailController.h"
+#include "platform/TextCodec.h"
 
 #include "data/ParametrosDao.h"
 #include "data/funcoes.h"
@@ -382,7 +383,7 @@ bool TEnvioEmailController::BaixarXMLs(const std::string& tipo, bool& semNotas) 
             if (!NomeSimples(n->tipoNFe) || !NomeSimples(n->numNF) || !NomeSimples(n->serie))
                 throw std::runtime_error("nome de arquivo inválido na nota \"" + Visivel(n->numNF) + "\".");
             const auto nota = [&n] { return "a nota " + n->numNF + " (série " + n->serie + ")"; };
-            if (!envioxml::Utf8Valido(n->xml) || !envioxml::Utf8Valido(n->xmlCancelamento))
+            if (platform::InvalidUtf8Position(n->xml) != 0 || platform::InvalidUtf8Position(n->xmlCancelamento) != 0)
                 throw std::runtime_error(nota() + " veio com um XML que não é texto UTF-8 válido; o documento não "
                                                 "foi alterado nem enviado.");
             try {

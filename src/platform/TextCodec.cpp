@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace platform {
@@ -52,11 +53,45 @@ std::size_t Utf8SequenceLength(unsigned char b) {
 }  // namespace
 
 std::size_t InvalidUtf8Position(std::string_view s) {
-    Converter conv("UTF-32LE", "UTF-8");
-    std::string out;
-    std::string_view rest = s;
-    if (conv.Run(rest, out)) return 0;
-    return s.size() - rest.size() + 1;
+    // No overlong forms, surrogates or values past U+10FFFF (RFC 3629).
+    const auto* begin = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = begin + s.size();
+    const auto* p = begin;
+    const auto here = [&] { return static_cast<std::size_t>(p - begin) + 1; };
+    while (p < end) {
+        // Documents are mostly ASCII: eight bytes at a time while no byte has its top bit set.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Length and the allowed range of the second byte (RFC 3629, table 3-7 of Unicode).
+        int extras = 0;
+        unsigned min2 = 0x80, max2 = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) extras = 1;
+        else if (c == 0xE0) extras = 2, min2 = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) extras = 2;
+        else if (c == 0xED) extras = 2, max2 = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) extras = 2;
+        else if (c == 0xF0) extras = 3, min2 = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) extras = 3;
+        else if (c == 0xF4) extras = 3, max2 = 0x8F;
+        else return here();
+        if (end - p <= extras) return here();
+        if (p[1] < min2 || p[1] > max2) return here();
+        for (int i = 2; i <= extras; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF) return here();
+        p += extras + 1;
+    }
+    return 0;
 }
 
 std::optional<std::string> Utf8ToCharset(std::string_view s, const char* charset) {

@@ -1,5 +1,6 @@
 #include "mail/CompactarXML.h"
 #include "mail/ConfgEnvioEmail.h"
+#include "platform/TextCodec.h"
 #include "mail/EnvioEmailController.h"
 #include "mail/ExecucaoEnvioXML.h"
 #include "tests/data/SharedDatabase.h"
@@ -94,7 +95,7 @@ TEST(EnvioXMLInicio, Utf8ValidityOfADocument) {
         {std::string(16, 'a') + "\xC3\xA7" + std::string(7, 'b') + "\xF0\x9F\x98", false},
         {std::string(16, 'a') + "\xC3\xA7" + std::string(7, 'b') + "\xF0\x9F\x98\x80", true},
     };
-    for (const auto& c : casos) EXPECT_EQ(envioxml::Utf8Valido(c.texto), c.valido) << testing::PrintToString(c.texto);
+    for (const auto& c : casos) EXPECT_EQ(platform::InvalidUtf8Position(c.texto) == 0, c.valido) << testing::PrintToString(c.texto);
 }
 
 // The archive's entries and their bytes.
@@ -370,6 +371,18 @@ TEST_F(EnvioXML, ARepeatedOrMissingDocumentMailsNothing) {
          },
          "Falha ao realizar download da(s) NF_E(s). Motivo: o serviço anunciou 10 nota(s) na primeira página e "
          "entregou 9"},
+        {"XML que não é UTF-8",
+         [&] {
+             // A Latin-1 byte inside the document, as the service would send it raw.
+             std::string corpo = json{{"content", json::array({Nota("55", "3", "1", "<nfe>SUBST</nfe>")})},
+                                      {"totalPages", 1},
+                                      {"totalElements", 1}}
+                                     .dump();
+             corpo.replace(corpo.find("SUBST"), 5, "S\xE3" "o");
+             servidor_->Script(200, "application/json", corpo);
+         },
+         "Falha ao realizar download da(s) NF_E(s). Motivo: a nota 3 (série 1) veio com um XML que não é texto "
+         "UTF-8 válido"},
     };
     const json originais = notas_;
     for (const auto& c : casos) {

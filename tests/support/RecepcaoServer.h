@@ -36,7 +36,17 @@ public:
     void Notas(const nlohmann::json& porTipo) const { Write("notas.json", porTipo.dump()); }
     // Every request answered so, until Unscript.
     void Script(int status, const std::string& contentType, const std::string& body) const {
-        Write("script.json", nlohmann::json{{"status", status}, {"content_type", contentType}, {"body", body}}.dump());
+        // As hex, so that a body of any bytes crosses the JSON file unchanged.
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        hex.reserve(body.size() * 2);
+        for (const char c : body) {
+            const auto b = static_cast<unsigned char>(c);
+            hex += kDigits[b >> 4];
+            hex += kDigits[b & 0xF];
+        }
+        Write("script.json",
+              nlohmann::json{{"status", status}, {"content_type", contentType}, {"body_hex", hex}}.dump());
     }
     void Unscript() const { std::filesystem::remove(process_.Folder() / "script.json"); }
     // The query texts received, in order.

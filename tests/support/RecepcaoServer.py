@@ -4,7 +4,7 @@ Prints "PORT n" on its first line. GET /<anything>/v1/nota answers one page of t
 asked kind (`tipoNFe`), `page` and `size` from the query, in the service's page layout. The
 notes come from OUT/notas.json ({"NF_E": [note, ...], ...}, read again when it changes) or,
 with --gerar KIND:COUNT:BYTES, are made up at start (COUNT notes with an XML of about BYTES).
-OUT/script.json, when present, is answered instead (status, content_type, body), as the
+OUT/script.json, when present, is answered instead (status, content_type, body or body_hex), as the
 recording HTTP server does. Every request's query is appended to OUT/requests.jsonl unless
 --quiet.
 """
@@ -116,7 +116,9 @@ class Handler(BaseHTTPRequestHandler):
                     f.write(json.dumps({"path": url.path, "query": url.query}) + "\n")
         s = script()
         if s is not None:
-            status, ctype, body = int(s.get("status", 200)), s.get("content_type", "application/json"), s.get("body", "").encode("utf-8")
+            status, ctype = int(s.get("status", 200)), s.get("content_type", "application/json")
+            # The body travels as hex: an answer may hold bytes that are not UTF-8.
+            body = bytes.fromhex(s["body_hex"]) if "body_hex" in s else s.get("body", "").encode("utf-8")
         else:
             q = dict(urllib.parse.parse_qsl(url.query))
             try:
