@@ -26,6 +26,13 @@ SELECT * FROM FUNCIONALIDADEOFFLINE;
 SELECT * FROM FUNCIONALIDADETABELAOFFLINE;
 SQL
 floor_once() { isql-fb -q -u SYSDBA -i "$WORK/floor.sql" "$WORK/shop.fdb"; }
+# isql's CPU (user + system, ms) for the same read, median of RUNS.
+floor_cpu() {
+  for _ in $(seq "$RUNS"); do
+    /usr/bin/time -f '%U %S' -o "$WORK/cpu.txt" isql-fb -q -u SYSDBA -i "$WORK/floor.sql" "$WORK/shop.fdb" >/dev/null
+    awk '{printf "%d\n", ($1 + $2) * 1000}' "$WORK/cpu.txt"
+  done | median
+}
 ms_of() { awk -F'\t' -v k="$1" '$1 == k {print $2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -36,6 +43,10 @@ FLOOR=$(time_runs floor_once | median)
 echo -e "isql_floor_ms_median\t$FLOOR"
 EMPTY=$(echo "$OURS" | ms_of upgrade_ms_median)
 echo -e "ratio_ours_to_floor\t$(ratio "$EMPTY" "$FLOOR")\t(goal: at most 1.5)"
+FLOOR_CPU=$(floor_cpu)
+EMPTY_CPU=$(echo "$OURS" | ms_of upgrade_cpu_ms_median)
+echo -e "isql_floor_cpu_ms_median\t$FLOOR_CPU\t(process start and attachment included)"
+echo -e "ratio_ours_to_floor_cpu\t$(ratio "$EMPTY_CPU" "$FLOOR_CPU")"
 
 echo "== change log of $ROWS rows, all synchronised and sent"
 cat > "$WORK/fill.sql" <<SQL
@@ -62,6 +73,7 @@ echo -e "isql_floor_ms_median\t$FLOOR_BIG"
 LARGE=$(echo "$BIG" | ms_of upgrade_ms_median)
 echo -e "ratio_ours_to_floor\t$(ratio "$LARGE" "$FLOOR_BIG")"
 echo -e "ratio_large_log_to_empty_log\t$(ratio "$LARGE" "$EMPTY")\t(goal: at most 1.10)"
+echo -e "ratio_large_log_to_empty_log_cpu\t$(ratio "$(echo "$BIG" | ms_of upgrade_cpu_ms_median)" "$EMPTY_CPU")"
 
 echo "== the same log, $CHANGES rows marked as applied and $CHANGES without a sending date before each run"
 WORKED="$("$BUILD/bench/bench-upgrade" "$WORK/shop.fdb" "$RUNS" "$CHANGES")"
