@@ -12,6 +12,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libsimpleini-dev libzip-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # /usr/bin/time: the benchmarks' CPU figures.
+  time
   python3 python3-aiosmtpd openssl
   xvfb imagemagick
   # The tests of the program on a real X desktop: a window manager and a driver of X input.

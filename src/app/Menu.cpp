@@ -334,6 +334,12 @@ void TMenuPrin::GrowToFit(const QSize& child) {
 }
 
 void TMenuPrin::ConfigClick() {
+    if (configuracaoOpening_) return;
+    configuracaoOpening_ = true;
+    struct Done {
+        bool& opening;
+        ~Done() { opening = false; }
+    } done{configuracaoOpening_};
     if (QWidget* window = NewConfiguracaoWindow()) ShowChild(window);
 }
 

@@ -93,6 +93,9 @@ private:
     void SetCommandsEnabled(bool enabled);
 
     bool loginShown_ = false;
+    // A configuration window is being made (its upgrade lets events through): another click
+    // would make a second one with the values of before the upgrade.
+    bool configuracaoOpening_ = false;
     // The menu definition the login's rights walk enables.
     TMenuNode menuTree_;
     // The login window lives as long as the program: the idle lock shows it again.

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -220,6 +222,14 @@ QString SupportDomainNote() {
 }  // namespace
 
 TfConfiguracao* TfConfiguracao::Create(db::Connection& connection, QWidget* parent) {
+    // On screen from the click until the window can be used: the upgrade and the lists take a
+    // while on a database that was never configured.
+    auto& progress = TFrmProgressoControleAcesso::Instance();
+    progress.Begin(QStringLiteral("Atualizando Base de Dados"), 60);  // the upgrade's own gauge
+    struct End {
+        TFrmProgressoControleAcesso& p;
+        ~End() { p.End(); }
+    } end{progress};
     auto* window = new TfConfiguracao(connection, parent);
     if (window->FormCreate()) return window;
     delete window;
@@ -563,11 +573,12 @@ bool TfConfiguracao::FormCreate() {
 
     try {
         Outcome shown = ShownOutcome();
-        StructureUpgrade(toolkit_, connection_, comandoSql_, shown, TFrmProgressoControleAcesso::StepProgress())
+        // The progress stays up after the list: the window's own lists follow.
+        const auto step = TFrmProgressoControleAcesso::StepProgress();
+        StructureUpgrade(toolkit_, connection_, comandoSql_, shown, [&step](int maximum, bool) { step(maximum, false); })
             .UpdateStructures();
     } catch (const std::exception& e) {
-        // The progress closes itself only when the list runs to its end.
-        TFrmProgressoControleAcesso::Instance().hide();
+        TFrmProgressoControleAcesso::Instance().End();
         TMessageUtil::ShowError(e.what());
         return false;
     }
@@ -957,7 +968,25 @@ void TfConfiguracao::BtOkClick() {
         }
         if (!refusal) {
             Outcome shown = ShownOutcome();
-            ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_, shown);
+            // A new selection takes a while (a commit per table changed): the progress names the
+            // table at work and the screen keeps painting.
+            auto& progress = TFrmProgressoControleAcesso::Instance();
+            struct End {
+                TFrmProgressoControleAcesso* p;
+                ~End() { if (p) p->End(); }
+            } end{tablesChanged_ ? &progress : nullptr};
+            if (tablesChanged_) progress.Begin(QStringLiteral("Aplicando a seleção de tabelas"), int(tables_.size()));
+            QElapsedTimer painted;
+            painted.start();
+            const auto step = [&](const std::string& table, std::size_t number, std::size_t count) {
+                progress.Progresso()->setValue(int(number));
+                progress.LbMensagem()->setText(
+                    QStringLiteral("Aplicando a seleção de tabelas\n%1 (%2 de %3)").arg(Q(table)).arg(number).arg(count));
+                if (painted.elapsed() < 30) return;
+                QApplication::processEvents();
+                painted.restart();
+            };
+            ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_, shown, step);
         }
     } catch (const std::exception& e) {
         failure = e.what();

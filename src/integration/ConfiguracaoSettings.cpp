@@ -375,7 +375,8 @@ void ConfiguracaoRules::SaveParaOffLine(db::Connection& c, const ConfiguracaoSet
 void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfiguracao& toolkit,
                                      const ConfiguracaoSettings& s, bool tablesChanged,
                                      const std::vector<TableItem>& tables,
-                                     const std::vector<FeatureItem>& features, Outcome& outcome) {
+                                     const std::vector<FeatureItem>& features, Outcome& outcome,
+                                     const TableSelection::Progress& progress) {
     const ConfigurationRun claim(c);  // one set-up change at a time on the database
     {
         platform::IniFile ini(CaminhoIni::FilePath());
@@ -399,7 +400,7 @@ void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfigurac
         q.ExecSql();
         SaveParaOffLine(c, s);
         db::Query command(c);
-        if (tablesChanged) TableSelection::ApplyTableSelection(toolkit, c, command, tables, features, outcome);
+        if (tablesChanged) TableSelection::ApplyTableSelection(toolkit, c, command, tables, features, outcome, progress);
         StructureUpgrade(toolkit, c, command, outcome).CreateGenerators({s.codFilial, s.maquinaEcf});
         tx.CommitActive();
     } catch (const db::DbError& e) {

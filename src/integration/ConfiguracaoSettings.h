@@ -88,7 +88,8 @@ public:
     static void SaveSettings(db::Connection& connection, TRotinasComunsConfiguracao& toolkit,
                              const ConfiguracaoSettings& s, bool tablesChanged,
                              const std::vector<TableItem>& tables,
-                             const std::vector<FeatureItem>& features, Outcome& outcome);
+                             const std::vector<FeatureItem>& features, Outcome& outcome,
+                             const TableSelection::Progress& progress = {});
     static void SaveParaWeb(db::Connection& connection, const ConfiguracaoSettings& s);
     static void SaveParaOffLine(db::Connection& connection, const ConfiguracaoSettings& s);
 };

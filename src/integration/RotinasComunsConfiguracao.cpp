@@ -2,6 +2,7 @@
 
 #include "data/funcoes.h"
 #include "db/Transaction.h"
+#include "integration/CaptureHealth.h"
 #include "integration/CatalogueSnapshot.h"
 #include "db/DbError.h"
 
@@ -72,11 +73,14 @@ TRotinasComunsConfiguracao::CatalogueRun::~CatalogueRun() {
 
 const CatalogueSnapshot* TRotinasComunsConfiguracao::Snapshot(db::Connection& c) {
     if (!runActive_) return nullptr;
-    if (stale_ || !snapshot_) {
+    // Read once, before anything changed. After a change the probes ask the catalogue one by
+    // one: reading it whole again after every change cost seconds on a database that needed
+    // every step, while a probe is one indexed look-up.
+    if (!snapshot_ && stale_) {
         snapshot_ = std::make_unique<CatalogueSnapshot>(CatalogueSnapshot::Read(c));
         stale_ = false;
     }
-    return snapshot_.get();
+    return stale_ ? nullptr : snapshot_.get();
 }
 
 namespace {
@@ -884,9 +888,36 @@ void TRotinasComunsConfiguracao::RewriteSerialCheckTriggers(db::Connection& c, d
         {"MVGERAL_BD_CONTSER", "ACTIVE BEFORE DELETE POSITION 0", "If (COALESCE(OLD.INTEGOFFLINE,\"N\") <> \"S\") Then",
          "execute procedure PChecaQuantidadeSeries(Old.CodEmpresa, Old.CodigoAgente, Old.Documento, Old.CodProd, Old.TipoMov, 0);"},
     };
-    for (const auto& r : rewrites) {
-        if (!ObjectExists(MainConnection(), r.name, kTrigger, "MVGERAL")) continue;
-        ExecuteCommand(c, query, std::string(" CREATE OR ALTER TRIGGER ") + r.name + " FOR MVGERAL\r" + r.when +
-                                     "\rAS\r BEGIN\r" + r.condition + "\r" + r.call + "\r END");
+    // What the three hold now: a trigger already as written here is left alone (a rewrite is a
+    // commit and a new format of the table's metadata every time the window opens).
+    struct Stored {
+        int type = 0, position = 0;
+        bool inactive = false;
+        std::string source;
+    };
+    std::map<std::string, Stored> stored;
+    {
+        db::Query q(MainConnection());
+        q.SetSql("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_INACTIVE, "
+                 "RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = 'MVGERAL' AND RDB$FLAGS = 1 AND "
+                 "RDB$TRIGGER_NAME IN ('MVGERAL_BI_CONTSER', 'MVGERAL_BU_CONTSER', 'MVGERAL_BD_CONTSER')");
+        for (q.Open(); !q.Eof(); q.Next())
+            stored[q.FieldAt(0).AsString()] = Stored{static_cast<int>(q.FieldAt(1).AsInteger()),
+                                                     static_cast<int>(q.FieldAt(2).AsInteger()),
+                                                     q.FieldAt(3).AsInteger() == 1, q.FieldAt(4).AsString()};
+    }
+    // RDB$TRIGGER_TYPE of before insert, before update, before delete.
+    const int types[] = {1, 3, 5};
+    for (std::size_t i = 0; i < std::size(rewrites); ++i) {
+        const Rewrite& r = rewrites[i];
+        const auto it = stored.find(r.name);
+        if (it == stored.end()) continue;
+        const std::string statement = std::string(" CREATE OR ALTER TRIGGER ") + r.name + " FOR MVGERAL\r" + r.when +
+                                      "\rAS\r BEGIN\r" + r.condition + "\r" + r.call + "\r END";
+        const Stored& t = it->second;
+        if (t.type == types[i] && t.position == 0 && !t.inactive &&
+            CaptureHealth::Normalised(t.source) == CaptureHealth::Normalised(CaptureHealth::StoredPart(statement)))
+            continue;
+        ExecuteCommand(c, query, statement);
     }
 }

@@ -24,7 +24,7 @@ public:
     TRotinasComunsConfiguracao& operator=(const TRotinasComunsConfiguracao&) = delete;
 
     // While a run is open, the probes answer from one read of the catalogue instead of a
-    // query each; the read is repeated after every structure change the toolkit makes.
+    // query each, until the toolkit changes the structure; from then on they query again.
     class CatalogueRun {
     public:
         explicit CatalogueRun(TRotinasComunsConfiguracao& toolkit);

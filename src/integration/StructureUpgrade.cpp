@@ -160,10 +160,7 @@ void StructureUpgrade::UpdateStructures() {
                                 toolkit_.UpdateFeatureCatalogue(c_, q_);
                                 Step(0, true);
                                 break;
-                            case Special::SentDates:
-                                toolkit_.ExecuteScript(c_, "UPDATE MVINTEGGERAL SET DATAENVIO = DATASINC where DATASINC "
-                                                           "is not null and DATAENVIO is null");
-                                break;
+                            case Special::SentDates: FillSentDates(); break;
                         }
                     }
                 },
@@ -193,13 +190,53 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         if (!any) return;
         // Both in one transaction; a script only lists them (the toolkit's unparsed path does).
         db::Transaction tx(c_);
-        toolkit_.ExecuteUnparsed(c_, " Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in "
-                                     "(Select ORDEM from INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
-        toolkit_.ExecuteUnparsed(c_, " Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
+        toolkit_.ExecuteUnparsed(c_, PurgeStatement());
         tx.CommitActive();
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao limpar tabelas MVINTEGGERAL E INTEGMAQUINA. Motivo : {}", e.what()));
     }
+}
+
+std::string StructureUpgrade::PurgeStatement() {
+    // Driven from the marks through the log's key: a large log costs nothing when few rows are
+    // marked ("ORDEM in (select ...)" reads the whole log). Each mark goes with its own log row,
+    // so a mark another workstation makes meanwhile stays for the next run.
+    return "EXECUTE BLOCK AS\r"
+           "DECLARE VARIABLE APLICADA INTEGER;\r"
+           "BEGIN\r"
+           "  FOR SELECT ORDEM FROM INTEGMAQUINA WHERE ATUALIZOU = 'S' INTO :APLICADA AS CURSOR MARCA DO\r"
+           "  BEGIN\r"
+           "    DELETE FROM MVINTEGGERAL WHERE ORDEM = :APLICADA;\r"
+           "    DELETE FROM INTEGMAQUINA WHERE CURRENT OF MARCA;\r"
+           "  END\r"
+           "END";
+}
+
+const char* const StructureUpgrade::kUnsentIndex = "IX_MVINTEGGERAL_SEMENVIO";
+
+std::string StructureUpgrade::UnsentIndexStatement() {
+    return std::string("CREATE INDEX ") + kUnsentIndex + " ON MVINTEGGERAL COMPUTED BY " + kUnsentExpression;
+}
+
+std::string StructureUpgrade::SentDatesStatement() {
+    return std::string("UPDATE MVINTEGGERAL SET DATAENVIO = DATASINC WHERE ") + kUnsentExpression + " = 1";
+}
+
+void StructureUpgrade::FillSentDates() {
+    // The rows synchronised without a sending date, found through an index of their own: the
+    // fill reads what it changes, not the whole log.
+    if (!toolkit_.ObjectExists(c_, kUnsentIndex, TRotinasComunsConfiguracao::kIndex, "MVINTEGGERAL"))
+        toolkit_.ExecuteCommand(c_, q_, UnsentIndexStatement());
+    if (!toolkit_.ScriptOnly()) {
+        // Nothing to fill: no transaction to pay for.
+        db::Query probe(c_);
+        probe.SetSql(std::string("SELECT FIRST 1 1 FROM MVINTEGGERAL WHERE ") + kUnsentExpression + " = 1");
+        probe.Open();
+        const bool any = !probe.Eof();
+        probe.Close();
+        if (!any) return;
+    }
+    toolkit_.ExecuteScript(c_, SentDatesStatement());
 }
 
 std::string StructureUpgrade::OrderNumberProcedureStatement() {

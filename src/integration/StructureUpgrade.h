@@ -27,7 +27,10 @@ public:
     // The list of steps; any failure comes out as "Erro ao atualizar campos. Motivo: ..."
     // with the steps before it done.
     void UpdateStructures();
+    // Log rows some machine marked as applied leave the log together with their marks.
     void PurgeAppliedCaptures();
+    // Rows synchronised without a sending date get it (created with its index when missing).
+    void FillSentDates();
     // Creates PATUALIZANUMORD when missing and, when `run`, executes it with the update
     // triggers of the tables it rewrites switched off. Failures are reported as a warning.
     void UpdateOrderNumbers(bool run);
@@ -43,6 +46,13 @@ public:
 
     // The statement creating PATUALIZANUMORD.
     static std::string OrderNumberProcedureStatement();
+    static std::string PurgeStatement();
+    // The log rows the sending-date fill changes, and the index that finds them.
+    static constexpr const char* kUnsentExpression =
+        "(CASE WHEN DATASINC IS NOT NULL AND DATAENVIO IS NULL THEN 1 END)";
+    static const char* const kUnsentIndex;
+    static std::string UnsentIndexStatement();
+    static std::string SentDatesStatement();
 
 private:
     void Step(int maximum = 0, bool close = false);

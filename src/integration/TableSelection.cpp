@@ -163,7 +163,8 @@ void TableSelection::MarkFeatureTables(db::Connection& c, int feature, bool tick
 
 void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& c,
                                          db::Query& command, const std::vector<TableItem>& tables,
-                                         const std::vector<FeatureItem>& features, Outcome& outcome) {
+                                         const std::vector<FeatureItem>& features, Outcome& outcome,
+                                         const Progress& progress) {
     std::optional<ConfigurationRun> claim;
     if (!toolkit.ScriptOnly()) claim.emplace(c);
     toolkit.CreateCaptureStructures(c, command);
@@ -187,7 +188,9 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
     // the shop's writes fail: the table is released and the user told why.
     const auto tooWide = KeysTooWide(c);
     std::set<std::string> listed;
+    std::size_t number = 0;
     for (const auto& t : tables) {
+        if (progress) progress(t.name, ++number, tables.size());
         listed.insert(t.name);
         const auto unfit = tooWide.find(t.name);
         if (t.ticked && unfit != tooWide.end()) outcome.Error(unfit->second);

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "integration/RotinasComunsConfiguracao.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,7 +55,10 @@ public:
     // stock-transfer trigger switched off. Failures of the procedure and of the last step are
     // reported as errors to `outcome` and the work goes on; any other failure stops it with the
     // toolkit's message, each table being either fully captured or not at all.
+    // `progress` is told of each listed table before its turn (table, its number from 1, count).
+    using Progress = std::function<void(const std::string& table, std::size_t number, std::size_t count)>;
     static void ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db::Connection& connection,
                                     db::Query& command, const std::vector<TableItem>& tables,
-                                    const std::vector<FeatureItem>& features, Outcome& outcome);
+                                    const std::vector<FeatureItem>& features, Outcome& outcome,
+                                    const Progress& progress = {});
 };

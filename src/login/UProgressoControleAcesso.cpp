@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <algorithm>
 
 TFrmProgressoControleAcesso::TFrmProgressoControleAcesso()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
@@ -47,23 +48,40 @@ void TFrmProgressoControleAcesso::SetMensagem(const QString& text) {
     QApplication::processEvents();
 }
 
+void TFrmProgressoControleAcesso::Begin(const QString& text, int maximum) {
+    gauge_->setMaximum(std::max(maximum, 1));
+    gauge_->setValue(0);
+    message_->setText(text);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (!isVisible()) {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        raise();
+    }
+    // Painted now, before the work starts.
+    repaint();
+    QApplication::processEvents();
+}
+
+void TFrmProgressoControleAcesso::Advance(const QString& text) {
+    // The gauge stays full when there are more steps than its maximum.
+    gauge_->setValue(std::min(gauge_->value() + 1, gauge_->maximum()));
+    if (!text.isNull()) message_->setText(text);
+    QApplication::processEvents();
+}
+
+void TFrmProgressoControleAcesso::End() {
+    hide();
+    setWindowModality(Qt::NonModal);
+    QApplication::processEvents();
+}
+
 std::function<void(int, bool)> TFrmProgressoControleAcesso::StepProgress() {
     return [](int maximum, bool close) {
         auto& w = Instance();
-        if (maximum > 0) {
-            w.gauge_->setMaximum(maximum);
-            w.message_->setText(QStringLiteral("Atualizando Base de Dados"));
-            w.gauge_->setValue(0);
-            if (const QScreen* screen = QApplication::primaryScreen())
-                w.move(screen->availableGeometry().center() - w.rect().center());
-            w.show();
-        }
-        // The gauge stays full when there are more steps than its maximum.
-        w.gauge_->setValue(std::min(w.gauge_->value() + 1, w.gauge_->maximum()));
-        QApplication::processEvents();
-        if (close) {
-            w.hide();
-            QApplication::processEvents();
-        }
+        if (maximum > 0) w.Begin(QStringLiteral("Atualizando Base de Dados"), maximum);
+        w.Advance();
+        if (close) w.End();
     };
 }

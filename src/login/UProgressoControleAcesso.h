@@ -16,9 +16,17 @@ public:
     QLabel* LbMensagem() const { return message_; }
     QProgressBar* Progresso() const { return gauge_; }
 
-    // StepProgress(maximum, close) over the window, for long work on the interface thread:
-    // a maximum above 0 restarts the gauge with "Atualizando Base de Dados" and shows it; every
-    // call advances it by one and lets the window paint; close hides it afterwards.
+    // Long work on the interface thread: Begin shows the window at once, centred, with the text
+    // and an empty gauge, modal to the whole program while it is up (the work lets window
+    // messages through so that it paints, and nothing else may start meanwhile); Advance moves
+    // the gauge (and changes the text when one is given); End hides it.
+    void Begin(const QString& text, int maximum);
+    void Advance(const QString& text = {});
+    void End();
+
+    // StepProgress(maximum, close) over the window: a maximum above 0 restarts the gauge with
+    // "Atualizando Base de Dados" and shows it; every call advances it by one and lets the window
+    // paint; close hides it afterwards.
     static std::function<void(int, bool)> StepProgress();
 
 private:

@@ -42,6 +42,12 @@ private:
     iconv_t cd_;
 };
 
+// Plain ASCII reads the same in UTF-8 and Windows-1252: no converter to open (most names and
+// values the database layer moves are ASCII, and opening one costs more than converting).
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::size_t Utf8SequenceLength(unsigned char b) {
     if (b < 0x80) return 1;
     if ((b & 0xE0) == 0xC0) return 2;
@@ -104,6 +110,7 @@ std::optional<std::string> Utf8ToCharset(std::string_view s, const char* charset
 }
 
 std::string Utf8ToWin1252(std::string_view s) {
+    if (IsAscii(s)) return std::string(s);
     Converter conv("WINDOWS-1252", "UTF-8");
     std::string out;
     out.reserve(s.size());
@@ -119,6 +126,7 @@ std::string Utf8ToWin1252(std::string_view s) {
 }
 
 std::string Win1252ToUtf8(std::string_view s) {
+    if (IsAscii(s)) return std::string(s);
     Converter conv("UTF-8", "WINDOWS-1252");
     std::string out;
     out.reserve(s.size() + s.size() / 8);

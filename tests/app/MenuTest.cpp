@@ -3,6 +3,8 @@
 #include "app/ConfCaminhoIni.h"
 #include "app/Menu.h"
 #include "data/Globals.h"
+#include "integration/ConfigurationRun.h"
+#include "login/UProgressoControleAcesso.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/TestDatabase.h"
@@ -14,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -286,6 +289,66 @@ TEST_F(MenuTest, EveryCommandClickOpensANewChildWindow) {
         EXPECT_TRUE(closed.isNull());
         EXPECT_EQ(menu.MdiArea()->subWindowList().size(), 2);
     }
+}
+
+TEST_F(MenuTest, ConfiguracaoShowsTheProgressBeforeItsWorkAndOpensOneWindowAtATime) {
+    TMenuPrin menu;
+    ASSERT_NO_FATAL_FAILURE(Start(menu));
+    auto* button = Child<QToolButton>(menu, "SpeedButton1");
+    QAction* action = Child<QAction>(menu, "Config");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(action, nullptr);
+    TFrmProgressoControleAcesso& progress = TFrmProgressoControleAcesso::Instance();
+
+    // The moment the progress first shows: what the database had been sent by then, and
+    // whether the configuration run had started.
+    struct ShowWatch : QObject {
+        db::Connection* connection = nullptr;
+        bool shown = false;
+        std::uint64_t statements = 0;
+        std::int64_t claim = -1;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show && !shown) {
+                shown = true;
+                statements = connection->StatementCount();
+                claim = ConfigurationRun::ClaimAttachment();
+            }
+            return false;
+        }
+    } watch;
+    watch.connection = &menu.cnQuorvel();
+    progress.installEventFilter(&watch);
+    // Half-way through the upgrade the user clicks again, on the button and on the menu item.
+    int gaugeMoves = 0, secondClicks = 0;
+    const auto connection = QObject::connect(progress.Progresso(), &QProgressBar::valueChanged, [&](int value) {
+        ++gaugeMoves;
+        if (value != 10 || secondClicks > 0) return;
+        ++secondClicks;
+        EXPECT_TRUE(progress.isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        action->trigger();
+    });
+
+    const auto before = menu.cnQuorvel().StatementCount();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QObject::disconnect(connection);
+    progress.removeEventFilter(&watch);
+
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.statements, before);  // nothing sent before the progress was on screen
+    EXPECT_EQ(watch.claim, 0);
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_GT(gaugeMoves, 10);  // it moved while the upgrade ran
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_FALSE(progress.isModal());
+    ASSERT_EQ(menu.MdiArea()->subWindowList().size(), 1);
+    // By name: the window class has no meta-object of its own.
+    const auto windows = [&] { return menu.findChildren<QWidget*>(QStringLiteral("fConfiguracao")).size(); };
+    EXPECT_EQ(windows(), 1);
+
+    // Once made, the next click opens the next window.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(windows(), 2);
 }
 
 TEST_F(MenuTest, SairClosesTheMainWindow) {

@@ -32,6 +32,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <map>
@@ -692,8 +693,25 @@ TEST_F(ConfiguracaoTest, AllTablesAreCapturedOrReleasedOnOkAndTheLogKeepsItsRows
         const std::string logRows = Scalar("SELECT COUNT(*) FROM MVINTEGGERAL");
         const std::string lastRow = Scalar("SELECT COALESCE(MAX(ORDEM), 0) FROM MVINTEGGERAL");
         FillRequired(w);
+        // What the screen shows while the selection is applied: the timer runs only when the
+        // window lets events through, as it must to paint.
+        std::set<QString> shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto& progress = TFrmProgressoControleAcesso::Instance();
+            if (progress.isVisible()) shown.insert(progress.LbMensagem()->text());
+        });
+        watch.start(0);
         ClickOk(w);
+        watch.stop();
         ASSERT_TRUE(Closed(w));
+        EXPECT_FALSE(TFrmProgressoControleAcesso::Instance().isVisible());
+        std::size_t naming = 0;
+        for (const QString& text : shown)
+            if (text.startsWith(QStringLiteral("Aplicando a seleção de tabelas\n")) &&
+                text.endsWith(QStringLiteral(" de %1)").arg(offered.size())))
+                ++naming;
+        EXPECT_GT(naming, 2u) << shown.size();
 
         const auto triggers = TriggerNames();
         for (const auto& t : offered) {

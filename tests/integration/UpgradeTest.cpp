@@ -1,4 +1,5 @@
 #include "CaptureFixture.h"
+#include "db/Transaction.h"
 #include "integration/StructureUpgrade.h"
 
 namespace {
@@ -148,6 +149,84 @@ TEST_F(UpgradeTest, LargeBranchCodesAndASingleBranchNoLongerOverflow) {
     Upgrade().CreateGenerators({"45", ""});
     EXPECT_EQ(Wide("SELECT GEN_ID(G_TRANSFEST, 0) FROM RDB$DATABASE"), "4500000000");
     EXPECT_EQ(Wide("SELECT GEN_ID(G_NUMORD, 0) FROM RDB$DATABASE"), "90000000000");
+}
+
+TEST_F(UpgradeTest, PurgeAndSentDatesChangeWhatTheStatementsOverTheWholeLogChange) {
+    Upgrade().UpdateStructures();
+    Exec("DELETE FROM INTEGMAQUINA");
+    Exec("DELETE FROM MVINTEGGERAL");
+    // Every state of the two dates; marks applied or not, one log row marked by two machines,
+    // a mark in lower case and a mark whose log row is gone.
+    for (const char* row : {"1, NULL, NULL", "2, '2024-03-01', NULL", "3, '2024-03-02', NULL", "4, NULL, '2024-03-04'",
+                            "5, '2024-03-05', '2024-03-06'", "6, '2024-03-07', NULL", "7, NULL, NULL"})
+        Exec(std::string("INSERT INTO MVINTEGGERAL (ORDEM, ACAO, TABELA, DATASINC, DATAENVIO) VALUES (") +
+             std::string(row).insert(std::string(row).find(','), ", 'I', 'ESTADOS'") + ")");
+    for (const char* mark : {"2, '01', 'S'", "2, '02', 'S'", "3, '01', 'N'", "4, '01', NULL", "5, '02', 'S'",
+                             "7, '01', 's'", "99, '01', 'S'"})
+        Exec(std::string("INSERT INTO INTEGMAQUINA (ORDEM, MAQUINA, ATUALIZOU) VALUES (") + mark + ")");
+    const auto state = [&] {
+        return Scalar("SELECT LIST(ORDEM || ':' || COALESCE(CAST(DATASINC AS VARCHAR(30)), '-') || ':' || "
+                      "COALESCE(CAST(DATAENVIO AS VARCHAR(30)), '-'), ' ') FROM (SELECT * FROM MVINTEGGERAL ORDER BY ORDEM)") +
+               " | " +
+               Scalar("SELECT LIST(ORDEM || '/' || TRIM(MAQUINA) || '/' || COALESCE(ATUALIZOU, '-'), ' ') FROM "
+                      "(SELECT * FROM INTEGMAQUINA ORDER BY ORDEM, MAQUINA)");
+    };
+    const std::string before = state();
+    // What the statements that read the whole log leave, then undone.
+    std::string expected;
+    {
+        db::Transaction tx(c);
+        Exec(" Delete FROM MVINTEGGERAl                   WHERE MVINTEGGERAL.ORDEM in "
+             "(Select ORDEM from INTEGMAQUINA WHERE ATUALIZOU = \"S\")");
+        Exec(" Delete FROM INTEGMAQUINA WHERE ATUALIZOU = \"S\" ");
+        Exec("UPDATE MVINTEGGERAL SET DATAENVIO = DATASINC where DATASINC is not null and DATAENVIO is null");
+        expected = state();
+        tx.Rollback();
+    }
+    ASSERT_EQ(state(), before);
+    ASSERT_NE(expected, before);
+
+    // The log rows this attachment has read one after the other: both find theirs by index.
+    const auto logReads = [&] {
+        return Scalar("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0) FROM MON$TABLE_STATS T "
+                      "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+                      "JOIN MON$ATTACHMENTS A ON A.MON$STAT_ID = T.MON$STAT_ID "
+                      "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND T.MON$TABLE_NAME = 'MVINTEGGERAL'");
+    };
+    const std::string readsBefore = logReads();
+    auto upgrade = Upgrade();
+    upgrade.PurgeAppliedCaptures();
+    upgrade.FillSentDates();
+    EXPECT_EQ(logReads(), readsBefore);
+    EXPECT_EQ(state(), expected);
+    EXPECT_EQ(Scalar("SELECT LIST(ORDEM, ',') FROM (SELECT ORDEM FROM MVINTEGGERAL ORDER BY 1)"), "1,3,4,6,7");
+    EXPECT_FALSE(c.InTransaction());
+}
+
+TEST_F(UpgradeTest, SerialCheckTriggersAreWrittenOnlyWhenTheyDiffer) {
+    Upgrade().UpdateStructures();
+    // What a run would send, without sending it.
+    const auto rewrites = [&] {
+        TRotinasComunsConfiguracao script;
+        std::vector<std::string> out;
+        script.SetScriptSink([&](const std::string& statement) {
+            const std::string upper = UpperText(statement);
+            if (upper.find("TRIGGER") != std::string::npos || upper.find("INDEX") != std::string::npos)
+                out.push_back(TrimText(statement.substr(0, statement.find(" FOR "))));
+        });
+        Outcome quiet;
+        StructureUpgrade(script, c, command, quiet).UpdateStructures();
+        return out;
+    };
+    EXPECT_EQ(rewrites(), std::vector<std::string>{});
+
+    Exec("ALTER TRIGGER MVGERAL_BU_CONTSER INACTIVE");
+    Exec("CREATE OR ALTER TRIGGER MVGERAL_BD_CONTSER FOR MVGERAL ACTIVE BEFORE DELETE POSITION 0 AS BEGIN END");
+    EXPECT_EQ(rewrites(), (std::vector<std::string>{"CREATE OR ALTER TRIGGER MVGERAL_BU_CONTSER",
+                                                    "CREATE OR ALTER TRIGGER MVGERAL_BD_CONTSER"}));
+    Upgrade().UpdateStructures();
+    EXPECT_EQ(rewrites(), std::vector<std::string>{});
+    EXPECT_EQ(Scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'MVGERAL_BU_CONTSER'"), "0");
 }
 
 }  // namespace
