@@ -2,6 +2,7 @@
 
 #include "data/AnalyticsHook.h"
 #include "data/Globals.h"
+#include "data/StopRequest.h"
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
 #include "db/Transaction.h"
@@ -575,7 +576,15 @@ bool TfConfiguracao::FormCreate() {
         Outcome shown = ShownOutcome();
         // The progress stays up after the list: the window's own lists follow.
         const auto step = TFrmProgressoControleAcesso::StepProgress();
-        StructureUpgrade(toolkit_, connection_, comandoSql_, shown, [&step](int maximum, bool) { step(maximum, false); })
+        // The progress lets events through: a stop signal ends the upgrade at its next step, and
+        // the window is not made.
+        StructureUpgrade(toolkit_, connection_, comandoSql_, shown,
+                         [&step](int maximum, bool) {
+                             step(maximum, false);
+                             if (StopRequested())
+                                 throw std::runtime_error(
+                                     "A atualização da estrutura foi interrompida: o programa está sendo encerrado.");
+                         })
             .UpdateStructures();
     } catch (const std::exception& e) {
         TFrmProgressoControleAcesso::Instance().End();
@@ -985,6 +994,10 @@ void TfConfiguracao::BtOkClick() {
                 if (painted.elapsed() < 30) return;
                 QApplication::processEvents();
                 painted.restart();
+                // A stop signal ends the work before the next table: those done stay whole.
+                if (StopRequested())
+                    throw std::runtime_error("A aplicação da seleção de tabelas foi interrompida: o programa está "
+                                             "sendo encerrado. As tabelas já aplicadas ficam como estão.");
             };
             ConfiguracaoRules::SaveSettings(connection_, toolkit_, s, tablesChanged_, tables_, features_, shown, step);
         }
