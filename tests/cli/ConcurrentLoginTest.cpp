@@ -15,6 +15,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +121,18 @@ TEST_F(ConcurrentLogins, TenLoginsOrCashPeriodChecksAtOnceAllSucceed) {
     const std::string later = Periods();
     for (const Spawned& r : Together(4, {"cash-period", "--branch", "01", "--date", Text(today)})) EXPECT_EQ(r.status, 0);
     EXPECT_EQ(Periods(), later);
+
+    // The database's own validation finds nothing wrong (the tool needs the only attachment).
+    connection.Close();
+    if (!std::filesystem::exists("/usr/bin/gfix")) return;
+    const std::string command = "ISC_USER=SYSDBA ISC_PASSWORD='" + settings.password + "' /usr/bin/gfix -v -full '" +
+                                settings.database + "' 2>&1";
+    FILE* gfix = ::popen(command.c_str(), "r");
+    ASSERT_NE(gfix, nullptr);
+    std::string report;
+    for (char buffer[512]; std::fgets(buffer, sizeof buffer, gfix);) report += buffer;
+    EXPECT_EQ(::pclose(gfix), 0) << report;
+    EXPECT_EQ(report, "");
 }
 
 // Two changes of one user's password at once, twenty times: at most one is told it worked, and
