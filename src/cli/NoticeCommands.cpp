@@ -147,7 +147,11 @@ int MovlogExists(Context& c) {
 
 int NoticeCbenef(Context& c) {
     const Options o(c.args, {"branch"});
-    const std::string branch = PadZeros(o.Required("branch"), 2);
+    if (!FitsColumn(TrimText(o.Required("branch")), kFilialColumnWidth)) {
+        c.outcome.Warning("Código de filial inválido.");
+        return kFailed;
+    }
+    const std::string branch = PadZeros(TrimText(o.Required("branch")), 2);
     MainDatabase database;
     db::Query filial(database.Get());
     filial.SetSql("Select Estado From Filiais Where CodEmpresa = :PCodEmpresa and FilialAtiva = 'S'");

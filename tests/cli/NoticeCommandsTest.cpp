@@ -94,6 +94,29 @@ TEST_F(CliNotice, APasswordChangedMeanwhileByAnotherSessionIsNotOverwritten) {
     EXPECT_EQ(Stored("OPERADOR"), "032032032032065086079078");
 }
 
+// A user or branch no row can hold (too wide, or a character the database's Windows-1252 lacks)
+// gets the refusal of an unknown one, never the engine's text about writing it.
+TEST_F(CliNotice, NamesNoRowCanHoldAreUnknown) {
+    const std::string han = "\xe7\x94\xa8";
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"approve", "--user", han, "--password", "x"}, "Usuário não cadastrado!\n"},
+        {{"approve", "--user", "GERENTE" + han, "--password", "x"}, "Usuário não cadastrado!\n"},
+        {{"my-menu", "show", "--user", han}, "Usuário inválido.\n"},
+        {{"notice", "cbenef", "--branch", han}, "Código de filial inválido.\n"},
+        {{"notice", "cbenef", "--branch", "0123456789012"}, "Código de filial inválido.\n"},
+        {{"cash-period", "--branch", han, "--date", "01/01/2024"}, "Código de filial inválido.\n"},
+        {{"cash-period", "--branch", "0123456789012", "--date", "01/01/2024"}, "Código de filial inválido.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
 TEST_F(CliNotice, ApproveAndNoticeConfirmWriteOnlyAManagersApproval) {
     Exec("UPDATE OR INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_OBRIGA_CBENEF', 'S', 'PR;SC') "
          "MATCHING (ID_DESCRICAO)");
