@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 namespace cli {
 
@@ -79,9 +80,15 @@ int Login(Context& c) {
         throw UsageError("falta a senha: --password - lê a senha da primeira linha da entrada padrão");
     // Blanks, tabs and a CR around the name are no part of it, as around the password.
     const std::string usuario = LoginFieldText(TrimText(o.Value("user")), kUsuarioColumnWidth);
-    const auto recusado = [&usuario] {
-        RegistraLoginRecusado(usuario);
-        return kFailed;
+    // The login's messages are held back until the answer is known: a refusal is said only
+    // after its pause.
+    std::vector<Notice> notices;
+    std::optional<std::string> error;
+    const auto answer = [&](int status, bool refused) {
+        if (refused) RegistraLoginRecusado(usuario);
+        for (const Notice& n : notices) c.outcome.Add(n, false);
+        if (error) c.outcome.Error(*error);
+        return status;
     };
 
     gSistema = "INT";
@@ -89,14 +96,14 @@ int Login(Context& c) {
     TLoginCheck::Window window;
     // As the window's OK: the version registry for every user but ADMIN.
     window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(ProgramVersion(), gSistema); };
-    TLoginCheck check(database.Get(), window, [&c](const Notice& n) { c.outcome.Add(n, false); });
+    TLoginCheck check(database.Get(), window, [&notices](const Notice& n) { notices.push_back(n); });
     try {
         check.FormCreate();
         check.Timer1Timer();
-        if (!check.FormActivate()) return kFailed;
+        if (!check.FormActivate()) return answer(kFailed, false);
         check.Usuario.text = usuario;
         check.Senha.text = LoginFieldText(*password, 8);
-        if (!check.UsuarioExit2()) return recusado();
+        if (!check.UsuarioExit2()) return answer(kFailed, true);
         // The user's bound branch, the workstation's branch and the server's date leave
         // their fields disabled: the options do not replace them.
         if (o.Has("branch") && check.CodEmpresa.enabled && check.CodEmpresa.visible) {
@@ -108,11 +115,12 @@ int Login(Context& c) {
         }
         if (o.Has("date") && check.DataMov.enabled) check.DataMov.text = o.Value("date").substr(0, 10);
     } catch (const std::exception& e) {
-        c.outcome.Error(e.what());
-        return recusado();
+        error = e.what();
+        return answer(kFailed, true);
     }
     check.BtOkClick();
-    if (check.Encerrado() || !check.Accepted()) return recusado();
+    if (check.Encerrado() || !check.Accepted()) return answer(kFailed, true);
+    answer(kOk, false);
     c.out << "USUARIO\t" << gUsuario << "\nFILIAL\t" << gCodFilial << '\t' << check.BranchName(gCodFilial)
           << "\nEMPRESA\t" << gEmpresa << "\nDATA\t" << gDataMovimento << '\n';
     return check.StepFailed() ? kFailed : kOk;

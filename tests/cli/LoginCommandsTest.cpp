@@ -10,14 +10,13 @@
 #include "tests/login/LoginHarness.h"
 #include "tests/data/SharedDatabase.h"
 
-#include "log/LogArquivo.h"
+#include "tests/cli/ProgramRun.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace {
 
@@ -117,26 +116,25 @@ TEST_F(CliLogin, TheLockAndTheTriggersEndTheLogin) {
     EXPECT_EQ(r.status, cli::kOk) << r.err;
 }
 
-// Each refused login costs about two seconds and leaves a line with the user, the workstation and
-// the time; never the password.
+// Each refused login costs about two seconds and leaves a line in the program's log with the
+// user, the workstation and the time; never the password. The program runs as a process of its
+// own, so its log is the one of its program folder.
 TEST_F(CliLogin, ARefusedLoginAnswersAfterAPauseAndIsLogged) {
     const auto start = std::chrono::steady_clock::now();
-    const auto r = Run({"login", "--user", "operador\t", "--password", "-"}, "ERRADA77\n");
+    const auto r = clitest::RunProgram({"--dir", shop.Folder().string(), "login", "--user", "operador\t", "--password",
+                                        "-"},
+                                       "ERRADA77\n");
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.status, cli::kFailed);
     EXPECT_EQ(r.err, "Senha inválida!\n");
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
 
-    auto& log = TLogArquivo::getInstancia();
-    log.Flush();
-    std::ifstream in(log.CurrentFileName(), std::ios::binary);
-    std::ostringstream stored;
-    stored << in.rdbuf();
-    std::ostringstream text;
-    text << platform::Win1252ToUtf8(stored.str());  // the log file is in Windows-1252
+    std::string text;
+    for (const auto& f : std::filesystem::directory_iterator(shop.Folder() / "log"))
+        if (f.path().extension() == ".txt") text += platform::Win1252ToUtf8(clitest::ReadAll(f.path()));
     const std::string line = "Login recusado: usuário \"OPERADOR\", estação \"" + LocalComputerName() + "\", em ";
-    EXPECT_NE(text.str().find(line), std::string::npos) << text.str();
-    EXPECT_EQ(text.str().find("ERRADA77"), std::string::npos);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERRADA77"), std::string::npos);
 
     // A CR after the name is no part of it, as after the password.
     EXPECT_EQ(Run({"login", "--user", "operador\r", "--password", "-"}, "1234\r\n").status, cli::kOk);
