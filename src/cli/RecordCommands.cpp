@@ -152,14 +152,17 @@ int ParamGet(Context& c) {
     const Options o(options, {"branch"});
     const std::string& id = args[0];
     std::optional<TParaDiv> found;
+    const std::string branch = o.Has("branch") ? BranchCode(o.Value("branch")) : std::string();
+    if (o.Has("branch") && !FitsColumn(branch, kFilialColumnWidth)) {
+        c.outcome.Error("Código de filial inválido.");
+        return kFailed;
+    }
     try {
         auto& bo = TParametrosBO::getInstancia();
-        if (o.Has("branch")) {
-            const std::string branch = BranchCode(o.Value("branch"));
-            if (!FitsColumn(branch, kFilialColumnWidth)) {
-                c.outcome.Error("Código de filial inválido.");
-                return kFailed;
-            }
+        if (!FitsColumn(id, kParametroColumnWidth)) {
+            // No row can hold it: the answer for a parameter that does not exist.
+            if (!o.Has("branch")) found = TParaDiv{};
+        } else if (o.Has("branch")) {
             if (auto p = bo.GetBranchParameter(branch, id)) found = *p;
         } else {
             found = bo.GetParameter(id);

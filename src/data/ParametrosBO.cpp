@@ -93,11 +93,10 @@ TParaDiv TParametrosBO::GetParameter(const std::string& idDescricao) {
 
 void TParametrosBO::SaveParameter(const std::string& idDescricao, const std::string& tipo,
                                   db::Connection* connection, const std::string& value, Caixa caixa) {
-    constexpr std::size_t kIdLargura = 50;  // PARADIV.ID_DESCRICAO
     if (TrimText(idDescricao).empty())
         throw std::invalid_argument("O identificador do parâmetro não pode ficar em branco.");
-    if (Utf8Length(idDescricao) > kIdLargura)
-        throw std::invalid_argument("O identificador do parâmetro pode ter no máximo " + std::to_string(kIdLargura) +
+    if (Utf8Length(idDescricao) > kParametroColumnWidth)
+        throw std::invalid_argument("O identificador do parâmetro pode ter no máximo " + std::to_string(kParametroColumnWidth) +
                                     " caracteres.");
     const auto texto = [caixa](const std::string& v) { return caixa == Caixa::Mantida ? v : UpperText(v); };
     TParaDiv p;

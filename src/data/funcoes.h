@@ -45,6 +45,7 @@ std::string Utf8Left(const std::string& text, std::size_t chars);
 inline constexpr std::size_t kUsuarioColumnWidth = 10;  // CADUSUA.USUARIO
 inline constexpr std::size_t kFilialColumnWidth = 2;    // CODEMPRESA
 inline constexpr std::size_t kMaquinaColumnWidth = 20;  // IGFMAQUINA.MAQUINA
+inline constexpr std::size_t kParametroColumnWidth = 50;  // PARADIV.ID_DESCRICAO
 // A typed value that a column of `width` characters can hold: no wider, and every character has
 // a place in the database's Windows-1252. No row holds any other, so it is looked up no further.
 bool FitsColumn(const std::string& text, std::size_t width);

@@ -187,6 +187,15 @@ TEST_F(CliRecords, NamesNoColumnCanHoldAreRefusedWithoutAStatement) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(shared.StatementCount(), statements) << c.args[0];
     }
+    // A parameter identifier no row can hold is a parameter that does not exist.
+    for (const std::string& id : {std::string(60, 'P'), std::string("PARAM\xe7\x94\xa8")}) {
+        const auto statements = shared.StatementCount();
+        EXPECT_EQ(Run({"param", "get", id}).out, id + "\t\t\n");
+        const auto r = Run({"param", "get", "--branch", "01", id});
+        EXPECT_EQ(r.status, cli::kOk) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(shared.StatementCount(), statements);
+    }
     // Blanks, a tab or a CR around a typed name are no part of it.
     const auto r = Run({"user", "operador\t\r"});
     EXPECT_EQ(r.status, cli::kOk) << r.err;
