@@ -27,6 +27,10 @@ int CashPeriod(Context& c) {
     if (!o.Has("date")) throw UsageError("falta --date");
     SimpleDate date{};
     if (!ParseDate(o.Value("date"), date)) throw UsageError("data inválida: " + o.Value("date") + " (DD/MM/AAAA)");
+    if (!FitsColumn(TrimText(o.Value("branch")), kFilialColumnWidth)) {
+        c.outcome.Error("Código de filial inválido.");
+        return kFailed;
+    }
     const std::string branch = PadZeros(TrimText(o.Value("branch")), 2);
 
     MainDatabase database;
@@ -61,6 +65,11 @@ int CashPeriod(Context& c) {
 
 // The user as the login field holds it; false (with the login's message) when unknown.
 bool KnownUser(Context& c, db::Connection& connection, const std::string& user) {
+    // A name no CADUSUA row can hold is unknown without a statement.
+    if (!FitsColumn(user, kUsuarioColumnWidth)) {
+        c.outcome.Error("Usuário inválido.");
+        return false;
+    }
     db::Query q(connection);
     q.SetSql("Select Usuario From CadUsua Where Usuario = :PUsuario");
     q.ParamByName("PUsuario").SetString(user);

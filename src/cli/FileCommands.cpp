@@ -1,6 +1,7 @@
 // extract / fiscal-files: the files the login writes into the program folder and the branch's
 // fiscal schema folder.
 #include "cli/Cli.h"
+#include "data/funcoes.h"
 #include "util/AtualizarNFe.h"
 #include "util/ExtrairArquivos.h"
 
@@ -20,6 +21,10 @@ int FiscalFiles(Context& c) {
     const Options o(c.args, {"branch"}, {"force"});
     const std::string branch = o.Value("branch");
     if (branch.empty()) throw UsageError("falta --branch");
+    if (!FitsColumn(TrimText(branch), kFilialColumnWidth)) {
+        c.outcome.Error("Código de filial inválido.");
+        return kFailed;
+    }
     MainDatabase database;
     TAtualizarNFe atualizar(database.Get(), branch);
     try {

@@ -1,15 +1,50 @@
 // engine, login: the login window's engine checks and login check, through the same class.
 #include "cli/Cli.h"
 #include "data/Globals.h"
+#include "data/funcoes.h"
+#include "log/LogArquivo.h"
 #include "login/EngineCheck.h"
 #include "login/LoginCheck.h"
+#include "web/VersaoSistemaController.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <optional>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace cli {
+
+std::string ProgramVersion();
+
 namespace {
+
+// How long a refused login keeps its answer back: each try costs the time the login programs
+// take, so passwords cannot be guessed at the speed of a loop.
+constexpr std::chrono::seconds kEsperaLoginRecusado{2};
+
+// A typed name as a log line may carry it: control characters would begin a forged line.
+std::string Printable(std::string s) {
+    std::replace_if(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; },
+                    '?');
+    return s;
+}
+
+// Who tried, from where and when; never the password.
+void RegistraLoginRecusado(const std::string& usuario) {
+    const std::time_t agora = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&agora, &t);
+    TLogArquivo::getInstancia().LogWarning(
+        "login", fmt::format("Login recusado: usuário \"{}\", estação \"{}\", em {:02}/{:02}/{:04} {:02}:{:02}:{:02}.",
+                             Printable(usuario), Printable(LocalComputerName()), t.tm_mday, t.tm_mon + 1,
+                             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec));
+    std::this_thread::sleep_for(kEsperaLoginRecusado);
+}
 
 int Engine(Context& c) {
     const Options o(c.args, {});
@@ -43,17 +78,32 @@ int Login(Context& c) {
     const auto password = Password(o, c);
     if (!password)
         throw UsageError("falta a senha: --password - lê a senha da primeira linha da entrada padrão");
+    // Blanks, tabs and a CR around the name are no part of it, as around the password.
+    const std::string usuario = LoginFieldText(TrimText(o.Value("user")), kUsuarioColumnWidth);
+    // The login's messages are held back until the answer is known: a refusal is said only
+    // after its pause.
+    std::vector<Notice> notices;
+    std::optional<std::string> error;
+    const auto answer = [&](int status, bool refused) {
+        if (refused) RegistraLoginRecusado(usuario);
+        for (const Notice& n : notices) c.outcome.Add(n, false);
+        if (error) c.outcome.Error(*error);
+        return status;
+    };
 
     gSistema = "INT";
     MainDatabase database;
-    TLoginCheck check(database.Get(), {}, [&c](const Notice& n) { c.outcome.Add(n, false); });
+    TLoginCheck::Window window;
+    // As the window's OK: the version registry for every user but ADMIN.
+    window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(ProgramVersion(), gSistema); };
+    TLoginCheck check(database.Get(), window, [&notices](const Notice& n) { notices.push_back(n); });
     try {
         check.FormCreate();
         check.Timer1Timer();
-        if (!check.FormActivate()) return kFailed;
-        check.Usuario.text = LoginFieldText(o.Value("user"), 10);
+        if (!check.FormActivate()) return answer(kFailed, false);
+        check.Usuario.text = usuario;
         check.Senha.text = LoginFieldText(*password, 8);
-        if (!check.UsuarioExit2()) return kFailed;
+        if (!check.UsuarioExit2()) return answer(kFailed, true);
         // The user's bound branch, the workstation's branch and the server's date leave
         // their fields disabled: the options do not replace them.
         if (o.Has("branch") && check.CodEmpresa.enabled && check.CodEmpresa.visible) {
@@ -65,11 +115,12 @@ int Login(Context& c) {
         }
         if (o.Has("date") && check.DataMov.enabled) check.DataMov.text = o.Value("date").substr(0, 10);
     } catch (const std::exception& e) {
-        c.outcome.Error(e.what());
-        return kFailed;
+        error = e.what();
+        return answer(kFailed, true);
     }
     check.BtOkClick();
-    if (check.Encerrado() || !check.Accepted()) return kFailed;
+    if (check.Encerrado() || !check.Accepted()) return answer(kFailed, true);
+    answer(kOk, false);
     c.out << "USUARIO\t" << gUsuario << "\nFILIAL\t" << gCodFilial << '\t' << check.BranchName(gCodFilial)
           << "\nEMPRESA\t" << gEmpresa << "\nDATA\t" << gDataMovimento << '\n';
     return check.StepFailed() ? kFailed : kOk;

@@ -73,8 +73,6 @@ int PasswordChange(Context& c) {
         nova = *a;
         confirma = *b;
     }
-    nova = TNovaSenhaCheck::FieldText(nova);
-    confirma = TNovaSenhaCheck::FieldText(confirma);
 
     gSistema = "INT";
     MainDatabase database;
@@ -82,18 +80,28 @@ int PasswordChange(Context& c) {
     check.FormCreate();
     check.Timer1Timer();
     if (!check.FormActivate()) return kFailed;
-    check.Usuario.text = LoginFieldText(user, 10);
+    check.Usuario.text = LoginFieldText(TrimText(user), kUsuarioColumnWidth);
     check.Senha.text = LoginFieldText(atual, 8);
     if (!check.Image1Click()) {
         if (!c.outcome.Failed()) c.outcome.Error(kAdminNaoAltera);  // the login keeps ADMIN out silently
         return kFailed;
     }
+    // What a field could never hold is refused as typed, before the fields' upper case and cut.
+    if (const auto r = TNovaSenhaCheck::Check(nova, confirma); r && r->text != TNovaSenhaCheck::kDiferente) {
+        c.outcome.Warning(r->text);
+        return kFailed;
+    }
+    nova = TNovaSenhaCheck::FieldText(nova);
+    confirma = TNovaSenhaCheck::FieldText(confirma);
     if (const auto r = TNovaSenhaCheck::Check(nova, confirma)) {
         c.outcome.Warning(r->text);
         return kFailed;
     }
     try {
-        TNovaSenhaCheck::Save(database.Get(), check.Usuario.text, nova);
+        // Written only while the code the current password matched is still stored.
+        const std::string* conferido = check.StoredCode();
+        const std::string codigo = conferido ? *conferido : std::string();
+        TNovaSenhaCheck::Save(database.Get(), check.Usuario.text, nova, &codigo);
     } catch (const std::exception& e) {
         c.outcome.Warning(e.what());
         return kFailed;
@@ -131,13 +139,19 @@ int MovlogAdd(Context& c) {
 int MovlogExists(Context& c) {
     const Options o(c.args, {"table"});
     const std::string table = o.Required("table");
-    c.out << (TLogBO::getInstancia().MovementExists("Nometab = " + QuotedStr(table)) ? "S" : "N") << '\n';
+    // The name as `movlog add` stores it, so the two commands agree.
+    c.out << (TLogBO::getInstancia().MovementExists("Nometab = " + QuotedStr(TLogBO::StoredTableName(table))) ? "S" : "N")
+          << '\n';
     return kOk;
 }
 
 int NoticeCbenef(Context& c) {
     const Options o(c.args, {"branch"});
-    const std::string branch = PadZeros(o.Required("branch"), 2);
+    if (!FitsColumn(TrimText(o.Required("branch")), kFilialColumnWidth)) {
+        c.outcome.Warning("Código de filial inválido.");
+        return kFailed;
+    }
+    const std::string branch = PadZeros(TrimText(o.Required("branch")), 2);
     MainDatabase database;
     db::Query filial(database.Get());
     filial.SetSql("Select Estado From Filiais Where CodEmpresa = :PCodEmpresa and FilialAtiva = 'S'");

@@ -78,7 +78,7 @@ int User(Context& c) {
     const auto args = Positional(c.args, 1, {}, options);
     const Options o(options, {});
     int status = kOk;
-    const auto user = LoadUser(c, LoginFieldText(args[0]), status);
+    const auto user = LoadUser(c, LoginFieldText(TrimText(args[0])), status);
     if (!user) return status;
     for (const auto& column : TCadusua::Columns()) {
         const auto& p = column.property;
@@ -99,7 +99,7 @@ void PrintItems(Context& c, const TMenuNode& node) {
 int Rights(Context& c) {
     const Options o(c.args, {"user"});
     o.Required("user");
-    const std::string name = LoginFieldText(o.Value("user"));
+    const std::string name = LoginFieldText(TrimText(o.Value("user")));
     int status = kOk;
     const auto user = LoadUser(c, name, status);
     if (!user) return status;
@@ -152,10 +152,18 @@ int ParamGet(Context& c) {
     const Options o(options, {"branch"});
     const std::string& id = args[0];
     std::optional<TParaDiv> found;
+    const std::string branch = o.Has("branch") ? BranchCode(o.Value("branch")) : std::string();
+    if (o.Has("branch") && !FitsColumn(branch, kFilialColumnWidth)) {
+        c.outcome.Error("Código de filial inválido.");
+        return kFailed;
+    }
     try {
         auto& bo = TParametrosBO::getInstancia();
-        if (o.Has("branch")) {
-            if (auto p = bo.GetBranchParameter(BranchCode(o.Value("branch")), id)) found = *p;
+        if (!FitsColumn(id, kParametroColumnWidth)) {
+            // No row can hold it: the answer for a parameter that does not exist.
+            if (!o.Has("branch")) found = TParaDiv{};
+        } else if (o.Has("branch")) {
+            if (auto p = bo.GetBranchParameter(branch, id)) found = *p;
         } else {
             found = bo.GetParameter(id);
         }
@@ -174,10 +182,15 @@ int ParamSet(Context& c) {
     std::vector<std::string> options;
     const auto args = Positional(c.args, 3, {}, options);
     const Options o(options, {});
-    // Secrets come on standard input, never on the command line.
+    const bool secret = Secret(args[0]);
+    // Secrets come on standard input, never on the command line (where the process list shows
+    // them), and keep their case.
+    if (secret && args[2] != "-")
+        throw UsageError("o valor de um parâmetro secreto (SENHA, TOKEN) vem só da entrada padrão: use - como VALOR");
     const std::string value = SecretValue(c, args[2], "Nenhum valor foi lido da entrada padrão.");
     try {
-        TParametrosBO::getInstancia().SaveParameter(args[0], args[1], nullptr, value);
+        TParametrosBO::getInstancia().SaveParameter(args[0], args[1], nullptr, value,
+                                                    secret ? TParametrosBO::Caixa::Mantida : TParametrosBO::Caixa::Alta);
     } catch (const std::exception& e) {
         return Failed(c, e);
     }

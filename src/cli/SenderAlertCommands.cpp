@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "data/ClassTratamentoOffline.h"
 #include "data/Globals.h"
+#include "data/funcoes.h"
 #include "fiscal-alert/UConfigAlertaFiscalController.h"
 #include "login/LoginCheck.h"
 #include "mail/UEmailSender.h"
@@ -43,6 +44,11 @@ int FiscalAlert(Context& c) {
 
 int OfflineStatus(Context& c) {
     const Options o(c.args, {"machine"});
+    // No IGFMAQUINA row can hold a wider code: refused before any statement.
+    if (o.Has("machine") && !FitsColumn(TrimText(o.Value("machine")), kMaquinaColumnWidth)) {
+        c.outcome.Error("Código de máquina inválido.");
+        return kFailed;
+    }
     MainDatabase database;
     TTratamentoOffline t(database.Get());
     const auto yesNo = [](bool b) { return b ? "S" : "N"; };

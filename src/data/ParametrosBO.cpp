@@ -5,6 +5,7 @@
 #include "data/funcoes.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -50,7 +51,7 @@ double ParseNumber(const std::string& text) {
         if (c == ',') c = '.';
     double v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
         throw std::invalid_argument("'" + text + "' não é um valor numérico válido.");
     return v;
 }
@@ -91,16 +92,22 @@ TParaDiv TParametrosBO::GetParameter(const std::string& idDescricao) {
 }
 
 void TParametrosBO::SaveParameter(const std::string& idDescricao, const std::string& tipo,
-                                  db::Connection* connection, const std::string& value) {
+                                  db::Connection* connection, const std::string& value, Caixa caixa) {
+    if (TrimText(idDescricao).empty())
+        throw std::invalid_argument("O identificador do parâmetro não pode ficar em branco.");
+    if (Utf8Length(idDescricao) > kParametroColumnWidth)
+        throw std::invalid_argument("O identificador do parâmetro pode ter no máximo " + std::to_string(kParametroColumnWidth) +
+                                    " caracteres.");
+    const auto texto = [caixa](const std::string& v) { return caixa == Caixa::Mantida ? v : UpperText(v); };
     TParaDiv p;
     p.SetId_descricao(idDescricao);
     p.Tipo = UpperText(tipo);
-    if (p.Tipo == "S") p.CampoString = UpperText(value);
-    else if (p.Tipo == "C") p.CampoChar = UpperText(value);
+    if (p.Tipo == "S") p.CampoString = texto(value);
+    else if (p.Tipo == "C") p.CampoChar = texto(value);
     else if (p.Tipo == "D") p.CampoDate = ParseDateTime(value);
     else if (p.Tipo == "F") p.CampoFloat = ParseNumber(value);
     else if (p.Tipo == "I") p.CampoInteger = ParseInteger(value);
-    else if (p.Tipo == "B") p.CampoBlob = UpperText(value);
+    else if (p.Tipo == "B") p.CampoBlob = texto(value);
     TParaDivDao(connection ? *connection : TConexao::getInstancia().GetConnection()).Save(p);
 }
 

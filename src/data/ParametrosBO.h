@@ -19,10 +19,12 @@ public:
     // The PARADIV row, or a record with empty fields. Returned by value: nothing the caller
     // holds is freed by the next call.
     TParaDiv GetParameter(const std::string& idDescricao);
-    // Writes one PARADIV row: the type letter picks the field, texts of S, C and B upper-cased.
-    // A value that does not convert raises and writes nothing.
+    // Writes one PARADIV row: the type letter picks the field, texts of S, C and B upper-cased
+    // (a secret keeps its case: Caixa::Mantida). A value that does not convert (NaN and infinities
+    // are no numbers) and an empty or too long identifier raise and write nothing.
+    enum class Caixa { Alta, Mantida };
     void SaveParameter(const std::string& idDescricao, const std::string& tipo, db::Connection* connection,
-                       const std::string& value);
+                       const std::string& value, Caixa caixa = Caixa::Alta);
     std::optional<TParaDivEmp> GetBranchParameter(const std::string& codempresa, const std::string& idDescricao);
     // Loaded by the first call, kept afterwards; owned by this object.
     const TParanf* GetParanf();

@@ -63,14 +63,29 @@ std::string DecipherText(const std::string& cipher) {
     return platform::Win1252ToUtf8(bytes);
 }
 
+std::string StoredPasswordFault(const std::string* stored) {
+    constexpr std::size_t kDigits = 3 * 8;
+    if (!stored) return "está nula (sem valor)";
+    if (stored->find_first_not_of(" \t\r\n") == std::string::npos) return "está em branco";
+    const std::string_view code = std::string_view(*stored).substr(0, kDigits);
+    if (code.find_first_not_of("0123456789") != std::string_view::npos) return "não é um valor inteiro válido";
+    if (code.size() < kDigits) return fmt::format("está incompleta: tem menos de {} dígitos", kDigits);
+    for (std::size_t i = 0; i < kDigits; i += 3)
+        if (std::stoi(std::string(code.substr(i, 3))) > 255) return "tem um código de caractere acima de 255";
+    return {};
+}
+
+std::string StoredPasswordError(const std::string& usuario, const std::string& fault) {
+    const auto begin = usuario.find_first_not_of(' ');
+    const auto end = usuario.find_last_not_of(' ');
+    const std::string name = begin == std::string::npos ? std::string() : usuario.substr(begin, end - begin + 1);
+    return "A senha gravada do usuário \"" + name + "\" " + fault + ".";
+}
+
 std::string DecodeStoredPassword(const std::string& usuario, const std::string& stored) {
-    try {
-        return DecodeDigitTriples(stored, 8);
-    } catch (const std::invalid_argument&) {
-        const auto end = usuario.find_last_not_of(' ');
-        throw std::runtime_error("A senha gravada do usuário \"" + usuario.substr(0, end == std::string::npos ? 0 : end + 1) +
-                                 "\" não é um valor inteiro válido.");
-    }
+    if (const std::string fault = StoredPasswordFault(&stored); !fault.empty())
+        throw std::runtime_error(StoredPasswordError(usuario, fault));
+    return DecodeDigitTriples(stored, 8);
 }
 
 std::string EncodeDigitTriples(const std::string& text, std::uint16_t n) {

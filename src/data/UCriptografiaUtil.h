@@ -22,6 +22,11 @@ std::string DecodeDigitTriples(const std::string& digits, std::uint16_t n);
 // A user's stored password (8 characters), decoded. The stored code is a secret: a malformed one
 // raises std::runtime_error naming the user, never the code.
 std::string DecodeStoredPassword(const std::string& usuario, const std::string& stored);
+// Why a user's stored password code (none for NULL) cannot be decoded, as the end of a sentence
+// naming the user; empty when it can. It names the cause, never the code.
+std::string StoredPasswordFault(const std::string* stored);
+// "A senha gravada do usuário "NAME" " + the fault + ".", with the name trimmed.
+std::string StoredPasswordError(const std::string& usuario, const std::string& fault);
 
 // The same routines as class functions, for the connection wrapper's callers.
 class TCriptografia {

@@ -3,6 +3,7 @@
 
 #include "db/Transaction.h"
 #include "platform/ComputerName.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -298,6 +299,16 @@ std::size_t Utf8Length(const std::string& text) {
     for (char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
     return n;
+}
+
+bool FitsColumn(const std::string& text, std::size_t width) {
+    if (Utf8Length(text) > width) return false;
+    try {
+        platform::Utf8ToWin1252(text);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 std::string Utf8Left(const std::string& text, std::size_t chars) {

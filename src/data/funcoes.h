@@ -41,6 +41,15 @@ std::size_t Utf8Length(const std::string& text);
 // The first `chars` characters of UTF-8 text, never cut inside one.
 std::string Utf8Left(const std::string& text, std::size_t chars);
 
+// Widths of the key columns that typed names are looked up in.
+inline constexpr std::size_t kUsuarioColumnWidth = 10;  // CADUSUA.USUARIO
+inline constexpr std::size_t kFilialColumnWidth = 2;    // CODEMPRESA
+inline constexpr std::size_t kMaquinaColumnWidth = 20;  // IGFMAQUINA.MAQUINA
+inline constexpr std::size_t kParametroColumnWidth = 50;  // PARADIV.ID_DESCRICAO
+// A typed value that a column of `width` characters can hold: no wider, and every character has
+// a place in the database's Windows-1252. No row holds any other, so it is looked up no further.
+bool FitsColumn(const std::string& text, std::size_t width);
+
 std::string PadZeros(const std::string& text, int width);
 std::string DigitsOnly(const std::string& text);
 // Throws std::invalid_argument when the replacement holds the searched text.

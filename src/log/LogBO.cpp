@@ -25,6 +25,8 @@ std::string TLogBO::ActionText(int actionCode) {
     return texts[static_cast<std::size_t>(actionCode)];
 }
 
+std::string TLogBO::StoredTableName(const std::string& tableName) { return Utf8Left(UpperText(tableName), 30); }
+
 namespace {
 
 std::string NowTime() {
@@ -45,7 +47,7 @@ bool TLogBO::RegisterMovement(const std::string& tableName, const std::string& k
         m.Acao = ActionText(actionCode);
         m.Hora = NowTime();
         m.Data = sessao.getDataHoraServidor();
-        m.Nometab = UpperText(tableName);
+        m.Nometab = StoredTableName(tableName);
         m.Chave = key;
         m.Usuario = sessao.getUsuarioLogado().Usuario;
         m.Sistema = sessao.getSistema();

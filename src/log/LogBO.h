@@ -13,6 +13,8 @@ public:
     bool MovementExists(const std::string& condition);
 
     static std::string ActionText(int actionCode);
+    // A table name as a movement stores it: upper case, at most the column's 30 characters.
+    static std::string StoredTableName(const std::string& tableName);
 
 private:
     TLogBO() = default;

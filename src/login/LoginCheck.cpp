@@ -27,7 +27,10 @@ namespace {
 
 constexpr const char* kBlankDate = "  /  /    ";
 
-bool Special(const std::string& user) { return user == "MESTRE" || user == "ADMIN"; }
+bool Special(const std::string& typed) {
+    const std::string user = TrimText(typed);
+    return user == "MESTRE" || user == "ADMIN";
+}
 
 std::string FormatDate(const db::DateTime& d) { return fmt::format("{:02}/{:02}/{:04}", d.day, d.month, d.year); }
 
@@ -123,11 +126,14 @@ void TLoginCheck::LoadParacad() {
 }
 
 void TLoginCheck::LoadUser() {
+    user_.reset();
+    // A name no CADUSUA row can hold is no user: the statement would only fail on it.
+    const std::string usuario = TrimText(Usuario.text);
+    if (!FitsColumn(usuario, kUsuarioColumnWidth)) return;
     db::Query q(connection_);
     q.SetSql("Select * from CadUsua\nWhere Usuario = :PUsuario");
-    q.ParamByName("PUsuario").SetString(Usuario.text);
+    q.ParamByName("PUsuario").SetString(usuario);
     auto rows = ReadRows(q);
-    user_.reset();
     if (!rows.empty()) user_ = std::move(rows.front());
 }
 
@@ -330,17 +336,21 @@ bool TLoginCheck::CodEmpresaExit2() {
     return true;
 }
 
-std::string TLoginCheck::StoredPassword() {
+const std::string* TLoginCheck::StoredCode() const {
+    if (!user_) return nullptr;
     const auto it = user_->find("SENHA");
-    const std::string stored = it == user_->end() || !it->second ? std::string() : *it->second;
-    try {
-        return TrimText(DecodeDigitTriples(stored, 8));
-    } catch (const std::invalid_argument&) {
+    return it == user_->end() || !it->second ? nullptr : &*it->second;
+}
+
+std::string TLoginCheck::StoredPassword() {
+    const std::string* stored = StoredCode();
+    if (const std::string fault = StoredPasswordFault(stored); !fault.empty()) {
         // The stored code is a secret: neither the dialog nor the log shows it.
-        TLogArquivo::getInstancia().LogError("TTelaSenha", "Senha gravada inválida do usuário " + Usuario.text);
-        throw std::runtime_error("A senha gravada do usuário \"" + TrimText(Usuario.text) +
-                                 "\" não é um valor inteiro válido.");
+        TLogArquivo::getInstancia().LogError("TTelaSenha", "Senha gravada inválida do usuário " + Usuario.text +
+                                                               ": " + fault);
+        throw std::runtime_error(StoredPasswordError(TrimText(Usuario.text), fault));
     }
+    return TrimText(DecodeDigitTriples(*stored, 8));
 }
 
 void TLoginCheck::FContaFalha() {

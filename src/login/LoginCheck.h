@@ -75,6 +75,9 @@ public:
     void BtOkClick();
     // The password-change entry: true when the password-change window may open.
     bool Image1Click();
+    // The user's stored password code the last check of the user read (none for NULL or no
+    // user): a password change writes only where it is still stored.
+    const std::string* StoredCode() const;
     // The password change has just typed the user's new password: the activation that follows
     // its window's closing keeps the user and the password instead of clearing them.
     void KeepTypedFieldsOnce() { keepTyped_ = true; }

@@ -2,10 +2,12 @@
 
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "login/LoginCheck.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 std::string TNovaSenhaCheck::FieldText(const std::string& typed) { return LoginFieldText(typed, 8); }
@@ -22,27 +24,66 @@ std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::ConfirmaSenhaExit(const
     return std::nullopt;
 }
 
+namespace {
+
+bool HasControl(const std::string& s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
+}
+
+// What no field of the window can hold.
+std::optional<TNovaSenhaCheck::Refusal> Typeable(const std::string& text, const char* field,
+                                                 TNovaSenhaCheck::Field focus) {
+    if (HasControl(text))
+        return TNovaSenhaCheck::Refusal{
+            std::string(field) + " não pode ter caracteres de controle (tabulação, quebra de linha, NUL) !!!", focus};
+    if (Utf8Length(text) > TNovaSenhaCheck::kTamanhoMaximo)
+        return TNovaSenhaCheck::Refusal{std::string(field) + " pode ter no máximo " +
+                                            std::to_string(TNovaSenhaCheck::kTamanhoMaximo) + " caracteres !!!",
+                                        focus};
+    return std::nullopt;
+}
+
+bool Conflict(const std::exception& e) {
+    const auto* engine = dynamic_cast<const db::DbError*>(&e);
+    if (!engine) return false;
+    const long code = engine->GdsCode();
+    return code == 335544336 || code == 335544345 || code == 335544451;  // deadlock, lock, update conflict
+}
+
+}  // namespace
+
 std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::Check(const std::string& nova, const std::string& confirma) {
+    if (auto r = Typeable(nova, "Nova Senha", Field::SenhaNova)) return r;
+    if (auto r = Typeable(confirma, "Senha de Confirmação", Field::ConfirmaSenha)) return r;
     if (auto r = SenhaNovaExit(nova)) return r;
     return ConfirmaSenhaExit(nova, confirma);
 }
 
-void TNovaSenhaCheck::Save(db::Connection& connection, const std::string& usuario, const std::string& nova) {
+void TNovaSenhaCheck::Save(db::Connection& connection, const std::string& usuario, const std::string& nova,
+                           const std::string* codigoConferido) {
     db::Query cadUsua(connection);
     cadUsua.SetSql("SELECT USUARIO\n FROM CADUSUA \nWHERE (USUARIO = :PUSUARIO)");
     cadUsua.ParamByName("PUSUARIO").SetString(usuario);
     cadUsua.Open();
     if (cadUsua.Eof()) return;
     cadUsua.Close();
+    bool gravou = true;
     try {
         db::Transaction tx(connection);
         db::Query update(connection);
-        update.SetSql("update CADUSUA set\n                    Senha = :PSenha\nwhere USUARIO = :PUsuario");
+        update.SetSql(std::string("update CADUSUA set\n                    Senha = :PSenha\nwhere USUARIO = :PUsuario") +
+                      (codigoConferido ? " and Senha = :PSenhaConferida" : ""));
         update.ParamByName("PUsuario").SetString(usuario);
         update.ParamByName("PSenha").SetString(EncodeDigitTriples(nova, 8));
+        if (codigoConferido) update.ParamByName("PSenhaConferida").SetString(*codigoConferido);
         update.ExecSql();
-        tx.Commit();
+        gravou = update.RowsAffected() > 0;
+        if (gravou) tx.Commit();
     } catch (const std::exception& e) {
+        // Another session's change of the same row, not yet committed when this one wrote.
+        if (codigoConferido && Conflict(e)) throw std::runtime_error(kAlteradaPorOutra);
         throw std::runtime_error(std::string(kErroGravar) + e.what());
     }
+    if (!gravou) throw std::runtime_error(kAlteradaPorOutra);
 }

@@ -6,6 +6,9 @@
 
 TSenhaAlcadaCheck::Resultado TSenhaAlcadaCheck::FValidaAlcada(db::Connection& connection, const std::string& usuario,
                                                               const std::string& senha) {
+    // A name no CADUSUA row can hold is not registered; the statement would only fail on it.
+    if (!FitsColumn(TrimText(usuario), kUsuarioColumnWidth))
+        return {Falha::NaoCadastrado, DialogKind::Information, "Usuário não cadastrado!"};
     db::Query cadUsua(connection);
     cadUsua.SetSql("Select Usuario, Senha, Ativo, Gerente From CadUsua Where Usuario = :PUsuario");
     cadUsua.ParamByName("PUsuario").SetString(usuario);

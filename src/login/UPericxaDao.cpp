@@ -44,6 +44,10 @@ std::string TPericxaDao::getSQLUpdate() {
            " WHERE CODEMPRESA = :CODEMPRESA";
 }
 
+std::string TPericxaDao::getSQLUpdateDesde() {
+    return getSQLUpdate() + " AND (PERICXA.DATAINI IS NULL OR PERICXA.DATAINI <= :REFERENCIA)";
+}
+
 std::unique_ptr<TPericxa> TPericxaDao::buscar(const std::string& codEmpresa) {
     db::Query q(connection_);
     q.SetSql(getSQLSelect());
@@ -71,14 +75,24 @@ bool TPericxaDao::inserir(const TPericxa& pericxa) {
 }
 
 bool TPericxaDao::atualizar(const TPericxa& pericxa) {
+    Atualizar(pericxa, nullptr);
+    return true;
+}
+
+bool TPericxaDao::atualizarDesde(const TPericxa& pericxa, const db::DateTime& referencia) {
+    return Atualizar(pericxa, &referencia);
+}
+
+bool TPericxaDao::Atualizar(const TPericxa& pericxa, const db::DateTime* referencia) {
     try {
         db::Query q(connection_);
-        q.SetSql(getSQLUpdate());
+        q.SetSql(referencia ? getSQLUpdateDesde() : getSQLUpdate());
         Bind(q, pericxa);
+        if (referencia) q.ParamByName("REFERENCIA").SetDateTime(DateOnly(*referencia));
         q.ExecSql();
+        return q.RowsAffected() > 0;
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, std::string("Ocorreu um erro ao tentar atualizar os dados da ") + kClassName +
                                 ".\rMotivo: " + e.what());
     }
-    return true;
 }

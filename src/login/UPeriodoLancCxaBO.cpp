@@ -17,6 +17,14 @@ std::string ExceptionClassName(const std::exception& e) {
     return "std::exception";
 }
 
+namespace {
+
+bool SameDay(const db::DateTime& a, const db::DateTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+}  // namespace
+
 TPeriodoLanCxaBO& TPeriodoLanCxaBO::getInstancia() {
     static TPeriodoLanCxaBO instance;
     return instance;
@@ -40,6 +48,10 @@ void TPeriodoLanCxaBO::AtualizarPeriodo(const std::string& codEmpresa, const std
         db::Connection& connection = TConexao::getInstancia().GetConnection();
         TPericxaDao dao(connection);
         std::unique_ptr<TPericxa> pericxa = dao.buscar(codEmpresa);
+        SimpleDate d{};
+        const bool referenciaValida = ParseDate(TrimText(dataReferencia), d);
+        const db::DateTime referencia =
+            referenciaValida ? db::DateTime::Date(d.year, d.month, d.day) : db::DateTime{};
         db::DateTime base;
         if (LancamentoAutomatico()) {
             db::Query q(connection);
@@ -47,18 +59,30 @@ void TPeriodoLanCxaBO::AtualizarPeriodo(const std::string& codEmpresa, const std
             q.Open();
             base = q.FieldByName("DATASERVIDOR").AsDateTime().value();
         } else {
-            SimpleDate d{};
-            if (!ParseDate(TrimText(dataReferencia), d))
-                throw std::invalid_argument("Data de referência inválida: " + dataReferencia);
-            base = db::DateTime::Date(d.year, d.month, d.day);
+            if (!referenciaValida) throw std::invalid_argument("Data de referência inválida: " + dataReferencia);
+            base = referencia;
         }
-        if (!pericxa) pericxa = std::make_unique<TPericxa>();
+        const db::DateTime inicio = AddDays(base, -diasAnteriores), fim = AddDays(base, diasPosteriores);
+        std::string op = TrimText(operacao);
+        if (pericxa) {
+            // Another workstation's login may have written the same window a moment ago: that
+            // is the result this one wants, and rewriting it would only collide with it.
+            if (SameDay(pericxa->Dataini, inicio) && SameDay(pericxa->Datafim, fim)) return;
+            if (op == "I") op = "A";
+        } else {
+            pericxa = std::make_unique<TPericxa>();
+        }
         pericxa->Codempresa = codEmpresa;
-        pericxa->Dataini = AddDays(base, -diasAnteriores);
-        pericxa->Datafim = AddDays(base, diasPosteriores);
-        const std::string op = TrimText(operacao);
-        if (op == "I") dao.inserir(*pericxa);
-        else if (op == "A") dao.atualizar(*pericxa);
+        pericxa->Dataini = inicio;
+        pericxa->Datafim = fim;
+        if (op == "I") {
+            dao.inserir(*pericxa);
+        } else if (op == "A") {
+            // Checked again in the write itself: a later login may have moved the window since
+            // the caller read it, and a window never moves backwards.
+            if (referenciaValida) dao.atualizarDesde(*pericxa, referencia);
+            else dao.atualizar(*pericxa);
+        }
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, "Não foi possível atualizar as inf. de 'Dia Anter./Post.' de Caixa.\r" +
                                 std::string(e.what()) + "\r" + ExceptionClassName(e));

@@ -1,6 +1,7 @@
 #include "login/UsuarioBO.h"
 
 #include "data/UConexao.h"
+#include "data/funcoes.h"
 #include "login/UCadusuaDao.h"
 
 #include <stdexcept>
@@ -11,6 +12,8 @@ TUsuarioBO& TUsuarioBO::getInstancia() {
 }
 
 std::unique_ptr<TCadusua> TUsuarioBO::buscarUsuario(const std::string& usuario) {
+    // A name no CADUSUA row can hold is no user; the engine would only refuse the statement.
+    if (!FitsColumn(usuario, kUsuarioColumnWidth)) return nullptr;
     try {
         TCadusuaDao dao(TConexao::getInstancia().GetConnection());
         return dao.buscar(usuario);

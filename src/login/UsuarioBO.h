@@ -10,7 +10,8 @@ public:
     static TUsuarioBO& getInstancia();
     static TUsuarioBO& get() { return getInstancia(); }
 
-    // None when the user does not exist. Failures come back as
+    // None when the user does not exist (also a name wider than the column or with characters
+    // the database cannot hold, without a statement). Failures come back as
     // "Falha ao buscar dados do usuário "NAME".\r" + the reason.
     std::unique_ptr<TCadusua> buscarUsuario(const std::string& usuario);
 

@@ -10,8 +10,13 @@
 #include "tests/login/LoginHarness.h"
 #include "tests/data/SharedDatabase.h"
 
+#include "tests/cli/ProgramRun.h"
+#include "platform/TextCodec.h"
+
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -109,6 +114,42 @@ TEST_F(CliLogin, TheLockAndTheTriggersEndTheLogin) {
     EXPECT_EQ(r.err.rfind("Existe um processo de atualização", 0), 0u) << r.err;
     r = Run({"login", "--user", "ADMIN", "--password", "-", "--branch", "1"}, "ADM123\n");
     EXPECT_EQ(r.status, cli::kOk) << r.err;
+}
+
+// Each refused login costs about two seconds and leaves a line in the program's log with the
+// user, the workstation and the time; never the password. The program runs as a process of its
+// own, so its log is the one of its program folder.
+TEST_F(CliLogin, ARefusedLoginAnswersAfterAPauseAndIsLogged) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = clitest::RunProgram({"--dir", shop.Folder().string(), "login", "--user", "operador\t", "--password",
+                                        "-"},
+                                       "ERRADA77\n");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, cli::kFailed);
+    EXPECT_EQ(r.err, "Senha inválida!\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+
+    std::string text;
+    for (const auto& f : std::filesystem::directory_iterator(shop.Folder() / "log"))
+        if (f.path().extension() == ".txt") text += platform::Win1252ToUtf8(clitest::ReadAll(f.path()));
+    const std::string line = "Login recusado: usuário \"OPERADOR\", estação \"" + LocalComputerName() + "\", em ";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERRADA77"), std::string::npos);
+
+    // A CR after the name is no part of it, as after the password.
+    EXPECT_EQ(Run({"login", "--user", "operador\r", "--password", "-"}, "1234\r\n").status, cli::kOk);
+}
+
+// As the window's OK: the version is recorded for every user but ADMIN.
+TEST_F(CliLogin, AnAcceptedLoginRecordsTheVersionExceptForAdmin) {
+    Exec("DELETE FROM VERSAO_SISTEMA");
+    auto r = Run({"login", "--user", "ADMIN", "--password", "-", "--branch", "1"}, "ADM123\n");
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM VERSAO_SISTEMA"), "0");
+    r = Run({"login", "--user", "OPERADOR", "--password", "-"}, "1234\n");
+    ASSERT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(Scalar("SELECT TRIM(MAQUINA) || '|' || TRIM(SISTEMA) || '|' || TRIM(VERSAO) FROM VERSAO_SISTEMA"),
+              LocalComputerName() + "|INT|v.29.05vi0");
 }
 
 TEST_F(CliLogin, EngineCommand) {

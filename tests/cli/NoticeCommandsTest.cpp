@@ -4,6 +4,7 @@
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
 #include "login/EngineCheck.h"
+#include "login/NovaSenhaCheck.h"
 #include "login/USessao.h"
 #include "tests/cli/CliLoginFixture.h"
 #include "tests/data/SharedDatabase.h"
@@ -25,11 +26,13 @@ protected:
 };
 
 TEST_F(CliNotice, PasswordChangeRunsTheLoginChecksThenTheWindowsRules) {
+    const std::string controle = " não pode ter caracteres de controle (tabulação, quebra de linha, NUL) !!!";
+    const std::string nova = "Nova Senha", confirmacao = "Senha de Confirmação";
     struct Case {
         std::vector<std::string> args;
-        const char* input;
+        std::string input;
         int status;
-        const char* err;     // first line of standard error
+        std::string err;     // first line of standard error
         const char* stored;  // OPERADOR's code afterwards, nullptr: unchanged
     } cases[] = {
         {{"--user", "operador", "--password", "999", "--new-password", "abc"}, "", 1, "Senha inválida!", nullptr},
@@ -41,24 +44,77 @@ TEST_F(CliNotice, PasswordChangeRunsTheLoginChecksThenTheWindowsRules) {
          "Senha de Confirmação não pode ficar em Branco !!!", nullptr},
         {{"--user", "operador", "--password", "1234", "--new-password", "   "}, "", 1,
          "Nova Senha não pode ficar em Branco !!!", nullptr},
+        // What the login window could never type back, and what the stored code cannot hold.
+        {{"--user", "operador", "--password", "-", "--new-password", "-"}, "1234\nab\tc\nab\tc\n", 1,
+         nova + controle, nullptr},
+        {{"--user", "operador", "--password", "-", "--new-password", "-"}, std::string("1234\nab\0c\nab\0c\n", 15), 1,
+         nova + controle, nullptr},
+        {{"--user", "operador", "--password", "-", "--new-password", "-"}, "1234\nabc\nab\x7f\n", 1,
+         confirmacao + controle, nullptr},
+        {{"--user", "operador", "--password", "1234", "--new-password", "abcdefghi"}, "", 1,
+         "Nova Senha pode ter no máximo 8 caracteres !!!", nullptr},
+        {{"--user", "operador", "--password", "1234", "--new-password", "áéíóúçãõ0"}, "", 1,
+         "Nova Senha pode ter no máximo 8 caracteres !!!", nullptr},
         {{"--user", "operador", "--password", "-", "--new-password", "-"}, "1234\nabc\nABC\n", 0, "",
          "032032032032032067066065"},
-        {{"--user", "operador", "--password", "ABC", "--new-password", "abcdefghij"}, "", 0, "",
+        {{"--user", "operador", "--password", "ABC", "--new-password", "abcdefgh"}, "", 0, "",
          "072071070069068067066065"},
     };
     const std::string before = Stored("OPERADOR");
     for (const Case& c : cases) {
         std::vector<std::string> args{"password", "change"};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string previous = Stored("OPERADOR");
         const auto r = Run(args, c.input);
         SCOPED_TRACE(c.input + r.err);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
-        if (c.stored) EXPECT_EQ(Stored("OPERADOR"), c.stored);
-        else EXPECT_NE(Stored("OPERADOR"), "032032032032032067066065");
+        EXPECT_EQ(Stored("OPERADOR"), c.stored ? std::string(c.stored) : previous);
     }
     EXPECT_NE(before, Stored("OPERADOR"));
     EXPECT_EQ(Run({"password", "change", "--user", "operador"}).status, 2);  // no terminal to ask
+}
+
+// The change that lost to another session's: the code the current password was checked against
+// is no longer stored, so nothing is written and the user is told.
+TEST_F(CliNotice, APasswordChangedMeanwhileByAnotherSessionIsNotOverwritten) {
+    const std::string conferido = Stored("OPERADOR");
+    Exec("UPDATE CADUSUA SET SENHA = '032032032032032067066065' WHERE USUARIO = 'OPERADOR'");
+    try {
+        TNovaSenhaCheck::Save(Shared(), "OPERADOR", "NOVA", &conferido);
+        ADD_FAILURE() << "the change was not refused";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), TNovaSenhaCheck::kAlteradaPorOutra);
+    }
+    EXPECT_EQ(Stored("OPERADOR"), "032032032032032067066065");
+    EXPECT_FALSE(Shared().InTransaction());
+    // Still the stored code: written.
+    const std::string atual = Stored("OPERADOR");
+    TNovaSenhaCheck::Save(Shared(), "OPERADOR", "NOVA", &atual);
+    EXPECT_EQ(Stored("OPERADOR"), "032032032032065086079078");
+}
+
+// A user or branch no row can hold (too wide, or a character the database's Windows-1252 lacks)
+// gets the refusal of an unknown one, never the engine's text about writing it.
+TEST_F(CliNotice, NamesNoRowCanHoldAreUnknown) {
+    const std::string han = "\xe7\x94\xa8";
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"approve", "--user", han, "--password", "x"}, "Usuário não cadastrado!\n"},
+        {{"approve", "--user", "GERENTE" + han, "--password", "x"}, "Usuário não cadastrado!\n"},
+        {{"my-menu", "show", "--user", han}, "Usuário inválido.\n"},
+        {{"notice", "cbenef", "--branch", han}, "Código de filial inválido.\n"},
+        {{"notice", "cbenef", "--branch", "0123456789012"}, "Código de filial inválido.\n"},
+        {{"cash-period", "--branch", han, "--date", "01/01/2024"}, "Código de filial inválido.\n"},
+        {{"cash-period", "--branch", "0123456789012", "--date", "01/01/2024"}, "Código de filial inválido.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
 }
 
 TEST_F(CliNotice, ApproveAndNoticeConfirmWriteOnlyAManagersApproval) {
@@ -100,6 +156,13 @@ TEST_F(CliNotice, MovlogAndResourceAddresses) {
     r = Run({"movlog", "exists", "--table", "X' OR 'A' = 'A"});  // a literal, never SQL
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "N\n");
+    // Names as `add` stores them: upper case, cut to the column's 30 characters.
+    for (const std::string& table : {std::string("itens_pedido"), std::string(40, 'q')}) {
+        EXPECT_EQ(Run({"movlog", "exists", "--table", table}).out, "N\n");
+        r = Run({"movlog", "add", "--user", "operador", "--table", table, "--key", "1", "--action", "0"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Run({"movlog", "exists", "--table", table}).out, "S\n") << table;
+    }
     EXPECT_EQ(Run({"movlog", "add", "--user", "ninguem", "--table", "T", "--key", "1", "--action", "0"}).status, 1);
     EXPECT_EQ(Run({"movlog", "add", "--user", "operador", "--table", "T", "--key", "1", "--action", "x"}).status, 2);
 

@@ -116,9 +116,9 @@ TEST_F(CliRecords, ParamGetAndSetThroughTheBusinessObject) {
     const TParaDiv saved = TParametrosBO::getInstancia().GetParameter("TESTE");
     EXPECT_EQ(saved.CampoString, "ABC D'X");
 
-    // A secret from standard input, never shown back.
-    EXPECT_EQ(Run({"param", "set", "ZELHUBAPIDATAANALYTICS_TOKEN", "S", "-"}, "segredo\r\n").status, cli::kOk);
-    EXPECT_EQ(TParametrosBO::getInstancia().GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString, "SEGREDO");
+    // A secret from standard input, with its case, never shown back.
+    EXPECT_EQ(Run({"param", "set", "ZELHUBAPIDATAANALYTICS_TOKEN", "S", "-"}, "seGredo\r\n").status, cli::kOk);
+    EXPECT_EQ(TParametrosBO::getInstancia().GetParameter("ZELHUBAPIDATAANALYTICS_TOKEN").CampoString, "seGredo");
     EXPECT_EQ(Run({"param", "get", "ZELHUBAPIDATAANALYTICS_TOKEN"}).out, "ZELHUBAPIDATAANALYTICS_TOKEN\tS\t***\n");
 
     r = Run({"param", "set", "DATA_X", "D", "31/02/2024"});
@@ -128,6 +128,78 @@ TEST_F(CliRecords, ParamGetAndSetThroughTheBusinessObject) {
     EXPECT_EQ(Run({"param", "set", "DATA_X", "d", "29/02/2024 08:30"}).status, cli::kOk);
     EXPECT_EQ(Run({"param", "get", "DATA_X"}).out, "DATA_X\tD\t29/02/2024 08:30:00\n");
     EXPECT_EQ(Run({"param", "set", "A", "S"}).status, cli::kUsage);
+}
+
+// Values that are no values and secrets on the command line: refused, nothing written.
+TEST_F(CliRecords, ParamSetRefusesWhatCannotBeAValue) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;  // part of standard error
+    } cases[] = {
+        {{"F_X", "F", "NaN"}, cli::kFailed, "'NaN' não é um valor numérico válido."},
+        {{"F_X", "F", "nan"}, cli::kFailed, "'nan' não é um valor numérico válido."},
+        {{"F_X", "F", "inf"}, cli::kFailed, "'inf' não é um valor numérico válido."},
+        {{"F_X", "F", "-Infinity"}, cli::kFailed, "'-Infinity' não é um valor numérico válido."},
+        {{"F_X", "F", "1e999"}, cli::kFailed, "'1e999' não é um valor numérico válido."},
+        {{"", "S", "x"}, cli::kFailed, "O identificador do parâmetro não pode ficar em branco."},
+        {{"  ", "S", "x"}, cli::kFailed, "O identificador do parâmetro não pode ficar em branco."},
+        {{std::string(51, 'P'), "S", "x"}, cli::kFailed, "no máximo 50 caracteres"},
+        {{"SENHA_PROXY", "S", "aberta"}, cli::kUsage, "vem só da entrada padrão"},
+        {{"api_token", "S", "aberta"}, cli::kUsage, "vem só da entrada padrão"},
+    };
+    const std::string count = "SELECT COUNT(*) || '|' || COALESCE(MAX(CAMPOFLOAT), 0) FROM PARADIV";
+    const std::string before = Scalar(count);
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"param", "set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = Run(args);
+        EXPECT_EQ(r.status, c.status) << c.args[2] << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("aberta"), std::string::npos) << r.err;  // a secret is never echoed
+    }
+    EXPECT_EQ(Scalar(count), before);
+    EXPECT_EQ(Run({"param", "set", "F_X", "F", "2,5"}).status, cli::kOk);
+    EXPECT_EQ(Run({"param", "get", "F_X"}).out, "F_X\tF\t2.5\n");
+}
+
+// Names wider than their column, or with a character the database cannot hold: the refusal of
+// an unknown name, and no statement.
+TEST_F(CliRecords, NamesNoColumnCanHoldAreRefusedWithoutAStatement) {
+    db::Connection& shared = TConexao::getInstancia().GetConnection();
+    const std::string wide(1000, 'A');
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"user", wide}, "Usuário inválido.\n"},
+        {{"user", "OPERADOR\xe7\x94\xa8"}, "Usuário inválido.\n"},
+        {{"rights", "--user", wide}, "Usuário inválido.\n"},
+        {{"param", "get", "--branch", "0123456789012", "DATA_NT_2020.006_1.0"}, "Código de filial inválido.\n"},
+        {{"fiscal-files", "--branch", "0123456789012"}, "Código de filial inválido.\n"},
+        {{"offline", "status", "--machine", std::string(300, 'M')}, "Código de máquina inválido.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto statements = shared.StatementCount();
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status, cli::kFailed) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(shared.StatementCount(), statements) << c.args[0];
+    }
+    // A parameter identifier no row can hold is a parameter that does not exist.
+    for (const std::string& id : {std::string(60, 'P'), std::string("PARAM\xe7\x94\xa8")}) {
+        const auto statements = shared.StatementCount();
+        EXPECT_EQ(Run({"param", "get", id}).out, id + "\t\t\n");
+        const auto r = Run({"param", "get", "--branch", "01", id});
+        EXPECT_EQ(r.status, cli::kOk) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(shared.StatementCount(), statements);
+    }
+    // Blanks, a tab or a CR around a typed name are no part of it.
+    const auto r = Run({"user", "operador\t\r"});
+    EXPECT_EQ(r.status, cli::kOk) << r.err;
+    EXPECT_EQ(r.out.rfind("Usuario\tOPERADOR\n", 0), 0u) << r.out;
 }
 
 }  // namespace

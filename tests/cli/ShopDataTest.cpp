@@ -2,6 +2,7 @@
 // breaks, passwords kept off the process list, failed writes, broken caminho.ini files.
 #include "cli/Cli.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/ProgramRun.h"
 #include "data/CaminhoIni.h"
 #include "db/Query.h"
 #include "integration/ConfiguracaoSettings.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -26,79 +28,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The process's environment with the locale of CI: no LANG, LC_ALL=C.
-std::vector<std::string> CLocaleEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0) continue;
-        env.push_back(v);
-    }
-    env.push_back("LC_ALL=C");
-    return env;
-}
-
-struct Spawned {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the built program with `input` on its standard input and its standard output in
-// `stdoutPath` (a fresh file when empty). `started` sees the process before its input is sent.
-Spawned RunProgram(const std::vector<std::string>& args, const std::string& input = {},
-                   const std::string& stdoutPath = {}, const std::function<void(pid_t)>& started = {}) {
-    testsupport::TempFolder io;
-    const std::string outFile = stdoutPath.empty() ? (io.Path() / "out").string() : stdoutPath;
-    const std::string errFile = (io.Path() / "err").string();
-    int in[2];
-    if (::pipe(in) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> argv{QUORVEL_CLI_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    std::vector<std::string> env = CLocaleEnvironment();
-    std::vector<char*> cenv;
-    for (auto& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, QUORVEL_CLI_PROGRAM, &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    if (spawned != 0) {
-        ::close(in[1]);
-        throw std::runtime_error("posix_spawn");
-    }
-    if (started) started(pid);
-    if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Spawned r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) r.out = ReadAll(outFile);
-    r.err = ReadAll(errFile);
-    return r;
-}
+using clitest::ReadAll;
+using clitest::RunProgram;
+using clitest::Spawned;
 
 using clitest::Result;
 using clitest::RunCli;
@@ -214,27 +150,49 @@ TEST(CliShopData, PasswordFromStandardInput) {
 }
 
 TEST(CliShopData, ATerminationSignalStopsTheCaptureWithAMessageAndNoHalfCapturedTable) {
+    // Through a server, so that this test can watch the capture from an attachment of its own.
+    std::string why;
+    auto server = testsupport::FirebirdServer::Start(&why);
+    if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
     testsupport::TestDatabase shop;
     const std::string dir = shop.Folder().string();
-    ASSERT_TRUE(CaminhoIni::Save(shop.File().string(), "SYSDBA", "").written);
-    // Capturing every table takes seconds; the signal comes in the middle of it.
-    const Spawned r = RunProgram({"--dir", dir, "capture", "--all"}, {}, {}, [](pid_t pid) {
-        ::usleep(2500 * 1000);
+    db::ConnectionSettings settings = shop.Settings();
+    settings.database = server->Path(shop.File().string());
+    settings.user = "SYSDBA";
+    settings.password = server->SysdbaPassword();
+    ASSERT_TRUE(CaminhoIni::Save(settings.database, settings.user, settings.password).written);
+    db::Connection watcher;
+    watcher.Open(settings);
+    const auto count = [&watcher](const std::string& sql) {
+        db::Query q(watcher);
+        q.SetSql(sql);
+        q.Open();
+        return q.FieldAt(0).AsInteger();
+    };
+    const auto captured = [&] {
+        return count("SELECT COUNT(DISTINCT RDB$RELATION_NAME) FROM RDB$TRIGGERS WHERE TRIM(RDB$TRIGGER_NAME) LIKE "
+                     "'%\\_INC' ESCAPE '\\'");
+    };
+    ASSERT_EQ(captured(), 0);
+
+    // The signal comes once the capture is under way (a first table has its triggers), however
+    // long the program takes to start on a loaded machine.
+    bool underWay = false;
+    const Spawned r = RunProgram({"--dir", dir, "capture", "--all"}, {}, {}, [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!(underWay = captured() > 0) && std::chrono::steady_clock::now() < deadline) ::usleep(10 * 1000);
         ::kill(pid, SIGTERM);
     });
+    ASSERT_TRUE(underWay) << r.err;
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("Operação interrompida a pedido"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("shutdown"), std::string::npos) << r.err;  // not the engine's English text
 
-    db::Connection c;
-    c.Open(shop.Settings());
-    db::Query q(c);
     // Tables with some but not all of their three capture triggers.
-    q.SetSql("SELECT COUNT(*) FROM (SELECT RDB$RELATION_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
-             "IN (TRIM(RDB$RELATION_NAME) || '_INC', TRIM(RDB$RELATION_NAME) || '_ALT', TRIM(RDB$RELATION_NAME) || '_EXC') "
-             "GROUP BY RDB$RELATION_NAME HAVING COUNT(*) <> 3)");
-    q.Open();
-    EXPECT_EQ(q.FieldAt(0).AsInteger(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT RDB$RELATION_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+                    "IN (TRIM(RDB$RELATION_NAME) || '_INC', TRIM(RDB$RELATION_NAME) || '_ALT', "
+                    "TRIM(RDB$RELATION_NAME) || '_EXC') GROUP BY RDB$RELATION_NAME HAVING COUNT(*) <> 3)"),
+              0);
 }
 
 TEST(CliShopData, ControlCharactersAreRefusedAndNothingIsWritten) {

@@ -169,21 +169,54 @@ TEST_F(LoginCheck, FailuresAreCountedOverTheWholeRun) {
 }
 
 TEST_F(LoginCheck, AStoredPasswordThatCannotBeDecodedIsAnErrorNotAFailure) {
-    Exec("UPDATE CADUSUA SET SENHA = NULL WHERE USUARIO = 'OPERADOR'");
-    Exec("UPDATE CADUSUA SET SENHA = '03203203X032052051050049' WHERE USUARIO = 'MESTRE'");
+    // Each cause is named; the stored code never appears.
+    const struct {
+        const char* stored;  // nullptr: NULL
+        const char* cause;
+    } cases[] = {
+        {nullptr, "está nula (sem valor)"},
+        {"", "está em branco"},
+        {"   ", "está em branco"},
+        {"03203203X032052051050049", "não é um valor inteiro válido"},
+        {"032032032052051", "está incompleta: tem menos de 24 dígitos"},
+        {"032032032032999051050049", "tem um código de caractere acima de 255"},
+    };
     Harness h(Shared());
     ASSERT_TRUE(h.Open());
-    for (const char* user : {"OPERADOR", "MESTRE"}) {
+    for (const auto& c : cases) {
+        Exec(c.stored ? "UPDATE CADUSUA SET SENHA = '" + std::string(c.stored) + "' WHERE USUARIO = 'OPERADOR'"
+                      : std::string("UPDATE CADUSUA SET SENHA = NULL WHERE USUARIO = 'OPERADOR'"));
         h.notices.clear();
-        h.Login(user, "1234", "01");
-        ASSERT_EQ(h.notices.size(), 1u);
+        h.Login("OPERADOR", "1234", "01");
+        ASSERT_EQ(h.notices.size(), 1u) << c.cause;
         EXPECT_EQ(h.notices[0].kind, DialogKind::Error);
-        EXPECT_EQ(h.notices[0].text.find("03X"), std::string::npos);
-        EXPECT_NE(h.notices[0].text.find(user), std::string::npos);
+        EXPECT_EQ(h.notices[0].text, std::string("A senha gravada do usuário \"OPERADOR\" ") + c.cause + ".");
         EXPECT_TRUE(h.check.BtOk.enabled);
         EXPECT_FALSE(h.check.LoggedIn());
     }
     EXPECT_EQ(h.check.Failures(), 0);
+}
+
+// A CR or tab after a typed name is dropped as around the password; a name that no CADUSUA row
+// can hold (too wide, or a character the database's encoding lacks) is an unknown user.
+TEST_F(LoginCheck, TypedUserNamesAreTrimmedAndNamesNoRowCanHoldAreUnknown) {
+    for (const char* user : {"OPERADOR\t", "OPERADOR\r", " OPERADOR \r\n"}) {
+        Harness h(Shared());
+        ASSERT_TRUE(h.Open());
+        h.Login(user, "1234", "01");
+        EXPECT_TRUE(h.check.LoggedIn()) << h.Texts();
+        TParametrosBO::DestroyInstancia();
+        TSessao::ResetForTests();
+    }
+    for (const std::string& user : {std::string(1000, 'A'), std::string("OPERADOR\xe7\x94\xa8")}) {
+        Harness h(Shared());
+        ASSERT_TRUE(h.Open());
+        const auto before = Shared().StatementCount();
+        h.check.Usuario.text = user;
+        EXPECT_FALSE(h.check.UsuarioExit2());
+        EXPECT_EQ(Shared().StatementCount(), before);
+        EXPECT_EQ(h.Texts(), "Usuário inválido.");
+    }
 }
 
 TEST_F(LoginCheck, MvGeralTriggers) {

@@ -2,6 +2,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "login/UPericxa.h"
+#include "login/UPeriodoLancCxaBO.h"
 #include "login/VerificaPeriodoCaixa.h"
 #include "tests/cli/CliRun.h"
 #include "tests/login/LoginHarness.h"
@@ -159,6 +160,29 @@ TEST_F(PeriodoCaixa, LoginOfMestreWithAnEarlierMovementDate) {
         EXPECT_EQ(Rows(), tipoDoctosF ? Window("01", earlier) + "|" + Window("02", earlier) + "|" + Window("03", earlier)
                                       : Window("01", today))
             << tipoDoctosF;
+    }
+}
+
+// What another workstation's login may have written between this login's read and its write:
+// the same window is success, a later one is never moved back.
+TEST_F(PeriodoCaixa, TheWriteMeetsAnotherLoginsResult) {
+    auto& bo = TPeriodoLanCxaBO::getInstancia();
+    const struct {
+        const char* stored;  // the row another login left
+        const char* operacao;
+        std::string expected;
+    } cases[] = {
+        {"CAST('TODAY' AS DATE) - 2, CAST('TODAY' AS DATE) + 1", "I", Window("01", today)},
+        {"CAST('TODAY' AS DATE) - 5, CAST('TODAY' AS DATE) - 2", "I", Window("01", today)},
+        {"CAST('TODAY' AS DATE) - 5, CAST('TODAY' AS DATE) - 2", "A", Window("01", today)},
+        {"CAST('TODAY' AS DATE) + 3, CAST('TODAY' AS DATE) + 6", "A",
+         "01 " + Text(AddDays(today, 3)) + " " + Text(AddDays(today, 6))},
+    };
+    for (const auto& c : cases) {
+        Exec("DELETE FROM PERICXA");
+        Exec(std::string("INSERT INTO PERICXA (CODEMPRESA, DATAINI, DATAFIM) VALUES ('01', ") + c.stored + ")");
+        EXPECT_NO_THROW(bo.AtualizarPeriodo("01", Text(today), 1, 2, c.operacao)) << c.stored;
+        EXPECT_EQ(Rows(), c.expected) << c.stored << " " << c.operacao;
     }
 }
 
