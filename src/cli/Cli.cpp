@@ -163,13 +163,16 @@ MainDatabase::MainDatabase() : connection_(std::make_unique<db::Connection>()) {
         throw std::runtime_error("O arquivo " + CaminhoIni::FilePath().string() +
                                  " não informa o caminho do banco de dados (CAMINHO na seção DATABASEESTOQUE). "
                                  "Use o comando caminho set.");
-    try {
-        connection_->Open(CaminhoIni::ConnectionSettings());
-    } catch (const std::exception& e) {
-        db::ThrowWrapped(e, std::string("Impossível conectar ao banco de dados pelo seguinte motivo: \n") +
-                                 e.what());
+    {
+        // Our handlers go on top of the engine's once it has put them in place.
+        const HoldStopSignals hold;
+        try {
+            connection_->Open(CaminhoIni::ConnectionSettings());
+        } catch (const std::exception& e) {
+            db::ThrowWrapped(e, std::string("Impossível conectar ao banco de dados pelo seguinte motivo: \n") +
+                                     e.what());
+        }
     }
-    WatchStopSignals();  // the engine has put its own handlers in place by now
     SetMainConnection(connection_.get());
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace cli {
@@ -77,6 +78,21 @@ void WatchStopSignals() {
         sigemptyset(&mine.sa_mask);
         ::sigaction(kSignals[i], &mine, nullptr);
     }
+}
+
+HoldStopSignals::HoldStopSignals() {
+    if (!gWatching) return;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int s : kSignals) sigaddset(&stops, s);
+    // Threads the engine starts meanwhile inherit the mask: the signal comes to this one.
+    held_ = ::pthread_sigmask(SIG_BLOCK, &stops, &previous_) == 0;
+}
+
+HoldStopSignals::~HoldStopSignals() {
+    if (!held_) return;
+    WatchStopSignals();
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 int StopSignal() { return gStop.load(); }
