@@ -32,8 +32,10 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, const QRect& geometry
 
 }  // namespace
 
-TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
-    : QDialog(login, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), usuario_(std::move(usuario)) {
+TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario, std::optional<std::string> codigoConferido)
+    : QDialog(login, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      usuario_(std::move(usuario)),
+      codigoConferido_(std::move(codigoConferido)) {
     setObjectName(QStringLiteral("FNovaSenha"));
     setWindowTitle(QStringLiteral("Altera Senha"));
     setFixedSize(165, 74);
@@ -87,8 +89,10 @@ TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario)
     connect(bitBtn1_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-std::optional<std::string> TFNovaSenha::Abrir(QWidget* login, const std::string& usuario) {
-    TFNovaSenha window(login, usuario);
+std::optional<std::string> TFNovaSenha::Abrir(QWidget* login, const std::string& usuario,
+                                               const std::string* codigoConferido) {
+    TFNovaSenha window(login, usuario,
+                       codigoConferido ? std::optional<std::string>(*codigoConferido) : std::nullopt);
     util::ExecModal(window);
     return window.NovaSenha();
 }
@@ -155,7 +159,7 @@ void TFNovaSenha::BtOkClick() {
         }
         db::Connection& connection = MainConnection();
         try {
-            TNovaSenhaCheck::Save(connection, usuario_, nova);
+            TNovaSenhaCheck::Save(connection, usuario_, nova, codigoConferido_ ? &*codigoConferido_ : nullptr);
         } catch (const std::exception& e) {
             // The save's failure is a warning; the window stays open for another try.
             TMessageUtil::ShowWarning(e.what());

@@ -12,10 +12,13 @@ class QPushButton;
 class TFNovaSenha : public QDialog {
 public:
     // Placed 70 pixels below and 50 to the right of the login window's corner.
-    TFNovaSenha(QWidget* login, std::string usuario);
+    // With `codigoConferido` (the stored code the current password was checked against) OK
+    // writes only while that code is still stored: another session's change is not undone.
+    TFNovaSenha(QWidget* login, std::string usuario, std::optional<std::string> codigoConferido = {});
 
     // Creates the window, shows it modally and returns the saved password (none: nothing saved).
-    static std::optional<std::string> Abrir(QWidget* login, const std::string& usuario);
+    static std::optional<std::string> Abrir(QWidget* login, const std::string& usuario,
+                                            const std::string* codigoConferido = nullptr);
 
     const std::optional<std::string>& NovaSenha() const { return novaSenha_; }
 
@@ -33,6 +36,7 @@ private:
     void Recusa(const std::string& text, QLineEdit* focus);
 
     std::string usuario_;
+    std::optional<std::string> codigoConferido_;
     std::optional<std::string> novaSenha_;
     QLineEdit *senhaNova_, *confirmaSenha_;
     QPushButton *btOk_, *bitBtn1_;

@@ -449,7 +449,10 @@ void TTelaSenha::BtOkClick() {
 void TTelaSenha::Image1Click() {
     Guarded([this] {
         if (check_->Image1Click()) {
-            if (const auto nova = TFNovaSenha::Abrir(this, check_->Usuario.text)) {
+            // Written only while the code the current password matched is still stored.
+            const std::string* conferido = check_->StoredCode();
+            const std::string codigo = conferido ? *conferido : std::string();
+            if (const auto nova = TFNovaSenha::Abrir(this, check_->Usuario.text, &codigo)) {
                 check_->Senha.text = *nova;
                 check_->KeepTypedFieldsOnce();
                 FocusControl("Usuario");

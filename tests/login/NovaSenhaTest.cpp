@@ -179,6 +179,22 @@ TEST_F(NovaSenha, AFailingUpdateIsRolledBackAndTheWindowStaysOpen) {
     EXPECT_EQ(Child<QLineEdit>(*login, "Senha")->text(), "1234");
 }
 
+// Another session changed the password while the window was open: this change is refused and
+// the other one stays.
+TEST_F(NovaSenha, AChangeByAnotherSessionMeanwhileIsNotOverwritten) {
+    const std::string outra = "032032032032032067066065";  // ABC
+    Change([&](QDialog& d) {
+        Exec("UPDATE CADUSUA SET SENHA = '" + outra + "' WHERE USUARIO = 'OPERADOR'");
+        Type(d, "SenhaNova", "xyz");
+        Type(d, "ConfirmaSenha", "xyz");
+        QTest::mouseClick(Child<QPushButton>(d, "BtOk"), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Texts(), TNovaSenhaCheck::kAlteradaPorOutra);
+        QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(Stored(), outra);
+}
+
 }  // namespace
 
 namespace {
