@@ -9,6 +9,7 @@
 #include "login/UPericxa.h"
 #include "login/VerificaPeriodoCaixa.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/login/PericxaRows.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/TestDatabase.h"
 
@@ -33,10 +34,7 @@ protected:
         auto started = testsupport::FirebirdServer::Start(&why);
         if (started) server.emplace(std::move(*started));
         if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
-        settings = shop.Settings();
-        settings.database = server->Path(shop.File().string());
-        settings.user = "SYSDBA";
-        settings.password = server->SysdbaPassword();
+        settings = server->Through(shop.Settings());
         ASSERT_TRUE(CaminhoIni::Save(settings.database, settings.user, settings.password).written);
         connection.Open(settings);
         Exec("UPDATE PARACXA SET PERLANCAUT = 'S', DIASANTERIORES = 2, DIASPOSTERIORES = 1");
@@ -49,23 +47,14 @@ protected:
         q.Open();
         return q.Eof() ? std::string() : q.FieldAt(0).AsString();
     }
-    static std::string Text(const db::DateTime& d) { return fmt::format("{:02}/{:02}/{:04}", d.day, d.month, d.year); }
+    static std::string Text(const db::DateTime& d) { return logintest::DateText(d); }
     db::DateTime ServerToday() {
         db::Query q(connection);
         q.SetSql("SELECT CAST('TODAY' AS DATE) FROM RDB$DATABASE");
         q.Open();
         return *q.FieldAt(0).AsDateTime();
     }
-    // Every PERICXA row, "CODEMPRESA DATAINI DATAFIM", in branch order.
-    std::string Periods() {
-        db::Query q(connection);
-        q.SetSql("SELECT CODEMPRESA, DATAINI, DATAFIM FROM PERICXA ORDER BY CODEMPRESA, DATAINI");
-        std::string all;
-        for (q.Open(); !q.Eof(); q.Next())
-            all += (all.empty() ? "" : "|") + q.FieldAt(0).AsString() + " " + Text(*q.FieldAt(1).AsDateTime()) + " " +
-                   Text(*q.FieldAt(2).AsDateTime());
-        return all;
-    }
+    std::string Periods() { return logintest::PericxaRows(connection); }
     // Two days before the date, one after, for each active branch of the demo database.
     static std::string Windows(const db::DateTime& d) {
         std::string all;

@@ -30,10 +30,7 @@ protected:
         auto started = testsupport::FirebirdServer::Start(&why);
         if (started) server.emplace(std::move(*started));
         if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
-        settings = shop.Settings();
-        settings.database = server->Path(shop.File().string());
-        settings.user = "SYSDBA";
-        settings.password = server->SysdbaPassword();
+        settings = server->Through(shop.Settings());
         ASSERT_TRUE(CaminhoIni::Save(settings.database, settings.user, settings.password).written);
     }
 

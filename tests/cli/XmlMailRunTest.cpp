@@ -91,9 +91,7 @@ protected:
         auto started = testsupport::FirebirdServer::Start(&why);
         if (!started) return false;
         server_.emplace(std::move(*started));
-        settings_.database = server_->Path(shop_.File().string());
-        settings_.user = "SYSDBA";
-        settings_.password = server_->SysdbaPassword();
+        settings_ = server_->Through(shop_.Settings());
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "login/VerificaPeriodoCaixa.h"
 #include "tests/cli/CliRun.h"
 #include "tests/login/LoginHarness.h"
+#include "tests/login/PericxaRows.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-std::string Text(const db::DateTime& d) { return fmt::format("{:02}/{:02}/{:04}", d.day, d.month, d.year); }
+std::string Text(const db::DateTime& d) { return logintest::DateText(d); }
 
 class PeriodoCaixa : public logintest::LoginTest {
 protected:
@@ -26,16 +27,7 @@ protected:
         q.Open();
         today = *q.FieldAt(0).AsDateTime();
     }
-    // Every PERICXA row, "CODEMPRESA DATAINI DATAFIM", in branch order.
-    std::string Rows(db::Connection& c) {
-        db::Query q(c);
-        q.SetSql("SELECT CODEMPRESA, DATAINI, DATAFIM FROM PERICXA ORDER BY CODEMPRESA, DATAINI");
-        std::string all;
-        for (q.Open(); !q.Eof(); q.Next())
-            all += (all.empty() ? "" : "|") + q.FieldAt(0).AsString() + " " + Text(*q.FieldAt(1).AsDateTime()) + " " +
-                   Text(*q.FieldAt(2).AsDateTime());
-        return all;
-    }
+    std::string Rows(db::Connection& c) { return logintest::PericxaRows(c); }
     std::string Rows() { return Rows(Shared()); }
     // The window around a date: two days before, one after.
     std::string Window(const char* branch, const db::DateTime& d) {

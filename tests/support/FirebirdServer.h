@@ -2,6 +2,8 @@
 // A Firebird server started by a test on a free loopback port, stopped with the test. It runs
 // with a configuration folder, security database and lock folder of its own, made in a
 // temporary folder, so a server of the machine (running or not) changes nothing.
+#include "db/Connection.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +24,13 @@ public:
     std::string Path(const std::string& file) const;
     // The SYSDBA password of the server's own security database.
     const std::string& SysdbaPassword() const { return password_; }
+    // `local` (a file opened by the embedded engine) reached through this server instead, as SYSDBA.
+    db::ConnectionSettings Through(db::ConnectionSettings local) const {
+        local.database = Path(local.database);
+        local.user = "SYSDBA";
+        local.password = password_;
+        return local;
+    }
 
 private:
     FirebirdServer(pid_t pid, int port, std::string password, std::filesystem::path home)
