@@ -1,5 +1,6 @@
 // analytics: the usage event a window show would post after a login on a branch.
 #include "cli/Cli.h"
+#include "data/funcoes.h"
 #include "data/Globals.h"
 #include "data/ParametrosBO.h"
 #include "login/USessao.h"
@@ -16,8 +17,12 @@ namespace {
 
 int Analytics(Context& c) {
     const Options o(c.args, {"branch", "caption"}, {"print"});
-    o.Required("branch");
     if (!o.Has("caption")) throw UsageError("falta --caption");
+    // A code no branch row can hold is unknown without a statement.
+    if (!FitsColumn(TrimText(o.Required("branch")), kFilialColumnWidth)) {
+        c.outcome.Error("Código de filial inválido.");
+        return kFailed;
+    }
     if (gVersao.empty()) gVersao = ProgramVersion();
     TSessao::getInstancia().setFilialLogada(o.Value("branch"));
     const std::string body = TThreadDataAnalyticsRest::MontarCorpo(o.Value("caption"));

@@ -1,6 +1,7 @@
 // reader, idle: the fingerprint reader setting and the idle time a login arms, through the
 // login's own classes.
 #include "cli/Cli.h"
+#include "data/funcoes.h"
 #include "login/BloqueioOcioso.h"
 #include "login/ClassSenhaBiometrica.h"
 #include "login/LoginCheck.h"
@@ -32,9 +33,14 @@ int Reader(Context& c) {
 
 int Idle(Context& c) {
     const Options o(c.args, {"user"});
-    o.Required("user");
+    const std::string user = LoginFieldText(o.Required("user"), kUsuarioColumnWidth);
+    // A name no CADUSUA row can hold is unknown without a statement.
+    if (!FitsColumn(user, kUsuarioColumnWidth)) {
+        c.outcome.Error("Usuário inválido.");
+        return kFailed;
+    }
     MainDatabase database;
-    const auto tempo = TempoOciosoDoUsuario(database.Get(), LoginFieldText(o.Value("user"), 10));
+    const auto tempo = TempoOciosoDoUsuario(database.Get(), user);
     if (!tempo) {
         c.outcome.Error("Usuário inválido.");
         return kFailed;

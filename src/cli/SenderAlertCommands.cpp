@@ -28,8 +28,18 @@ int FiscalAlert(Context& c) {
     const Options o(c.args, {"branch", "user", "today"});
     if (!o.Has("branch") || !o.Has("user")) throw UsageError("Informe --branch e --user.");
     SetTodayOption(o);
+    // As the login field holds it; a name or code no row can hold is unknown without a statement.
+    const std::string user = LoginFieldText(o.Value("user"));
+    if (!FitsColumn(user, kUsuarioColumnWidth)) {
+        c.outcome.Error("Usuário inválido.");
+        return kFailed;
+    }
+    if (!FitsColumn(TrimText(o.Value("branch")), kFilialColumnWidth)) {
+        c.outcome.Error("Código de filial inválido.");
+        return kFailed;
+    }
     MainDatabase database;
-    gUsuario = LoginFieldText(o.Value("user"));  // as the login field holds it
+    gUsuario = user;
     try {
         if (const auto a = TConfigAlertaFiscalController::getInstancia().VerificarAlertas(o.Value("branch"),
                                                                                            &database.Get())) {

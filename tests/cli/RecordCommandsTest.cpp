@@ -178,6 +178,11 @@ TEST_F(CliRecords, NamesNoColumnCanHoldAreRefusedWithoutAStatement) {
         {{"param", "get", "--branch", "0123456789012", "DATA_NT_2020.006_1.0"}, "Código de filial inválido.\n"},
         {{"fiscal-files", "--branch", "0123456789012"}, "Código de filial inválido.\n"},
         {{"offline", "status", "--machine", std::string(300, 'M')}, "Código de máquina inválido.\n"},
+        {{"idle", "--user", "OPERADOR\xe7\x94\xa8"}, "Usuário inválido.\n"},
+        {{"analytics", "--branch", "0\xe7\x94\xa8", "--caption", "Consulta", "--print"},
+         "Código de filial inválido.\n"},
+        {{"fiscal-alert", "--branch", "01", "--user", "OPERADOR\xe7\x94\xa8"}, "Usuário inválido.\n"},
+        {{"fiscal-alert", "--branch", "0123", "--user", "OPERADOR"}, "Código de filial inválido.\n"},
     };
     for (const auto& c : cases) {
         const auto statements = shared.StatementCount();
