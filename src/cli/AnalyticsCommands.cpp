@@ -10,9 +10,6 @@
 #include <ostream>
 
 namespace cli {
-
-std::string ProgramVersion();
-
 namespace {
 
 int Analytics(Context& c) {

@@ -131,8 +131,10 @@ std::string SecretValue(Context& c, const std::string& value, const char* nothin
     return line;
 }
 
+bool InteractiveInput(const Context& c) { return &c.in == &std::cin && ::isatty(STDIN_FILENO) == 1; }
+
 std::optional<std::string> PromptSecret(Context& c, const std::string& prompt) {
-    if (&c.in != &std::cin || ::isatty(STDIN_FILENO) != 1) return std::nullopt;
+    if (!InteractiveInput(c)) return std::nullopt;
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
     struct Restore {

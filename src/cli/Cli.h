@@ -42,6 +42,10 @@ void PrintMessage(std::ostream& err, std::string_view text);
 // message, `nothingRead`, when there is none); anything else is the value itself.
 std::string SecretValue(Context& c, const std::string& value,
                         const char* nothingRead = "Nenhuma senha foi lida da entrada padrão.");
+// The version this program records and reports.
+std::string ProgramVersion();
+// Standard input is the terminal: a person can be asked.
+bool InteractiveInput(const Context& c);
 // Asks for a secret without echo when standard input is the terminal; nothing otherwise.
 std::optional<std::string> PromptSecret(Context& c, const std::string& prompt);
 

@@ -19,20 +19,11 @@
 
 namespace cli {
 
-std::string ProgramVersion();
-
 namespace {
 
 // How long a refused login keeps its answer back: each try costs the time the login programs
 // take, so passwords cannot be guessed at the speed of a loop.
 constexpr std::chrono::seconds kEsperaLoginRecusado{2};
-
-// A typed name as a log line may carry it: control characters would begin a forged line.
-std::string Printable(std::string s) {
-    std::replace_if(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; },
-                    '?');
-    return s;
-}
 
 // Who tried, from where and when; never the password.
 void RegistraLoginRecusado(const std::string& usuario) {
@@ -41,7 +32,7 @@ void RegistraLoginRecusado(const std::string& usuario) {
     localtime_r(&agora, &t);
     TLogArquivo::getInstancia().LogWarning(
         "login", fmt::format("Login recusado: usuário \"{}\", estação \"{}\", em {:02}/{:02}/{:04} {:02}:{:02}:{:02}.",
-                             Printable(usuario), Printable(LocalComputerName()), t.tm_mday, t.tm_mon + 1,
+                             usuario, LocalComputerName(), t.tm_mday, t.tm_mon + 1,
                              t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec));
     std::this_thread::sleep_for(kEsperaLoginRecusado);
 }

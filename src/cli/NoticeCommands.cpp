@@ -99,8 +99,7 @@ int PasswordChange(Context& c) {
     }
     try {
         // Written only while the code the current password matched is still stored.
-        const std::string* conferido = check.StoredCode();
-        const std::string codigo = conferido ? *conferido : std::string();
+        const std::string codigo = check.CheckedCode();
         TNovaSenhaCheck::Save(database.Get(), check.Usuario.text, nova, &codigo);
     } catch (const std::exception& e) {
         c.outcome.Warning(e.what());

@@ -1,6 +1,7 @@
 // reception notes: one page of the reception service; xml-mail: one fiscal XML mailing run.
 #include "cli/Cli.h"
 #include "cli/StopSignals.h"
+#include "data/funcoes.h"
 #include "log/LogArquivo.h"
 #include "login/LoginCheck.h"
 #include "mail/EnvioEmailController.h"
@@ -9,13 +10,11 @@
 #include "platform/Today.h"
 #include "web/RecepcaoNFService.h"
 
-#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -71,7 +70,7 @@ int XmlMailRelease(Context& c, const Options& o, const std::string& branch) {
                                : "por outro programa do sistema";
     c.err << "A filial " << branch << " está marcada com um envio dos XMLs fiscais em andamento " << by << ".\n";
     if (!o.Has("confirmar")) {
-        if (&c.in != &std::cin || ::isatty(STDIN_FILENO) != 1) {
+        if (!InteractiveInput(c)) {
             c.err << "Sem um terminal para confirmar: depois de verificar que nenhum envio está em andamento em "
                      "outra estação, repita o comando com --confirmar.\n";
             return kFailed;
@@ -102,7 +101,7 @@ int XmlMail(Context& c) {
     }
     if (o.Has("confirmar")) throw UsageError("--confirmar só se usa com --liberar");
     // Upper-cased as the login field does.
-    const std::string user = LoginFieldText(o.Required("user"), 10);
+    const std::string user = LoginFieldText(o.Required("user"), kUsuarioColumnWidth);
     if (o.Has("today")) {
         const auto hoje = platform::ParseShortDate(o.Value("today"));
         if (!hoje) throw UsageError("--today deve ser uma data DD/MM/AAAA");

@@ -34,6 +34,11 @@ inline DbError DbError::Wrapping(const std::exception& cause, const std::string&
     return DbError(message);
 }
 
+// Another transaction holds or has changed the row: lock conflict, update conflict, deadlock.
+bool IsLockConflict(const std::exception& e);
+// A value a unique index already holds (another writer may have just inserted it).
+bool IsDuplicateKey(const std::exception& e);
+
 [[noreturn]] inline void ThrowWrapped(const std::exception& cause, const std::string& message) {
     if (dynamic_cast<const DbError*>(&cause)) throw DbError::Wrapping(cause, message);
     throw std::runtime_error(message);

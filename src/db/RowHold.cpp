@@ -5,18 +5,9 @@
 #include "platform/ComputerName.h"
 
 #include <fmt/format.h>
-#include <ibase.h>
 #include <unistd.h>
 
 namespace db {
-
-bool IsLockConflict(const std::exception& e) {
-    const auto* engine = dynamic_cast<const DbError*>(&e);
-    if (!engine) return false;
-    const long code = engine->GdsCode();
-    return code == isc_lock_conflict || code == isc_update_conflict || code == isc_deadlock ||
-           code == isc_concurrent_transaction;
-}
 
 RowHold::RowHold(ConnectionSettings settings) {
     settings.waitOnLocks = false;

@@ -39,8 +39,4 @@ private:
     std::unique_ptr<Transaction> held_;
 };
 
-// Lock conflict, update conflict, deadlock or a concurrent transaction: another attachment
-// holds the row.
-bool IsLockConflict(const std::exception& e);
-
 }  // namespace db

@@ -225,12 +225,8 @@ QString SupportDomainNote() {
 TfConfiguracao* TfConfiguracao::Create(db::Connection& connection, QWidget* parent) {
     // On screen from the click until the window can be used: the upgrade and the lists take a
     // while on a database that was never configured.
-    auto& progress = TFrmProgressoControleAcesso::Instance();
-    progress.Begin(QStringLiteral("Atualizando Base de Dados"), 60);  // the upgrade's own gauge
-    struct End {
-        TFrmProgressoControleAcesso& p;
-        ~End() { p.End(); }
-    } end{progress};
+    const TFrmProgressoControleAcesso::Shown progress(QStringLiteral("Atualizando Base de Dados"),
+                                                      60);  // the upgrade's own gauge
     auto* window = new TfConfiguracao(connection, parent);
     if (window->FormCreate()) return window;
     delete window;
@@ -980,11 +976,8 @@ void TfConfiguracao::BtOkClick() {
             // A new selection takes a while (a commit per table changed): the progress names the
             // table at work and the screen keeps painting.
             auto& progress = TFrmProgressoControleAcesso::Instance();
-            struct End {
-                TFrmProgressoControleAcesso* p;
-                ~End() { if (p) p->End(); }
-            } end{tablesChanged_ ? &progress : nullptr};
-            if (tablesChanged_) progress.Begin(QStringLiteral("Aplicando a seleção de tabelas"), int(tables_.size()));
+            std::optional<TFrmProgressoControleAcesso::Shown> shownProgress;
+            if (tablesChanged_) shownProgress.emplace(QStringLiteral("Aplicando a seleção de tabelas"), int(tables_.size()));
             QElapsedTimer painted;
             painted.start();
             const auto step = [&](const std::string& table, std::size_t number, std::size_t count) {

@@ -78,6 +78,9 @@ public:
     // The user's stored password code the last check of the user read (none for NULL or no
     // user): a password change writes only where it is still stored.
     const std::string* StoredCode() const;
+    // The code a password change writes against: the stored one, or empty when none is stored
+    // (nothing matches it, so nothing is written).
+    std::string CheckedCode() const { return StoredCode() ? *StoredCode() : std::string(); }
     // The password change has just typed the user's new password: the activation that follows
     // its window's closing keeps the user and the password instead of clearing them.
     void KeepTypedFieldsOnce() { keepTyped_ = true; }

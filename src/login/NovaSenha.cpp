@@ -90,9 +90,8 @@ TFNovaSenha::TFNovaSenha(QWidget* login, std::string usuario, std::optional<std:
 }
 
 std::optional<std::string> TFNovaSenha::Abrir(QWidget* login, const std::string& usuario,
-                                               const std::string* codigoConferido) {
-    TFNovaSenha window(login, usuario,
-                       codigoConferido ? std::optional<std::string>(*codigoConferido) : std::nullopt);
+                                               std::optional<std::string> codigoConferido) {
+    TFNovaSenha window(login, usuario, std::move(codigoConferido));
     util::ExecModal(window);
     return window.NovaSenha();
 }

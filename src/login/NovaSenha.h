@@ -18,7 +18,7 @@ public:
 
     // Creates the window, shows it modally and returns the saved password (none: nothing saved).
     static std::optional<std::string> Abrir(QWidget* login, const std::string& usuario,
-                                            const std::string* codigoConferido = nullptr);
+                                            std::optional<std::string> codigoConferido = {});
 
     const std::optional<std::string>& NovaSenha() const { return novaSenha_; }
 

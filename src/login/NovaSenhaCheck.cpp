@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "login/LoginCheck.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -26,15 +27,10 @@ std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::ConfirmaSenhaExit(const
 
 namespace {
 
-bool HasControl(const std::string& s) {
-    return std::any_of(s.begin(), s.end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
-}
-
 // What no field of the window can hold.
 std::optional<TNovaSenhaCheck::Refusal> Typeable(const std::string& text, const char* field,
                                                  TNovaSenhaCheck::Field focus) {
-    if (HasControl(text))
+    if (platform::ControlCharacterPosition(text) != 0)
         return TNovaSenhaCheck::Refusal{
             std::string(field) + " não pode ter caracteres de controle (tabulação, quebra de linha, NUL) !!!", focus};
     if (Utf8Length(text) > TNovaSenhaCheck::kTamanhoMaximo)
@@ -42,13 +38,6 @@ std::optional<TNovaSenhaCheck::Refusal> Typeable(const std::string& text, const 
                                             std::to_string(TNovaSenhaCheck::kTamanhoMaximo) + " caracteres !!!",
                                         focus};
     return std::nullopt;
-}
-
-bool Conflict(const std::exception& e) {
-    const auto* engine = dynamic_cast<const db::DbError*>(&e);
-    if (!engine) return false;
-    const long code = engine->GdsCode();
-    return code == 335544336 || code == 335544345 || code == 335544451;  // deadlock, lock, update conflict
 }
 
 }  // namespace
@@ -82,7 +71,7 @@ void TNovaSenhaCheck::Save(db::Connection& connection, const std::string& usuari
         if (gravou) tx.Commit();
     } catch (const std::exception& e) {
         // Another session's change of the same row, not yet committed when this one wrote.
-        if (codigoConferido && Conflict(e)) throw std::runtime_error(kAlteradaPorOutra);
+        if (codigoConferido && db::IsLockConflict(e)) throw std::runtime_error(kAlteradaPorOutra);
         throw std::runtime_error(std::string(kErroGravar) + e.what());
     }
     if (!gravou) throw std::runtime_error(kAlteradaPorOutra);

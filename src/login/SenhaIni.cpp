@@ -450,9 +450,7 @@ void TTelaSenha::Image1Click() {
     Guarded([this] {
         if (check_->Image1Click()) {
             // Written only while the code the current password matched is still stored.
-            const std::string* conferido = check_->StoredCode();
-            const std::string codigo = conferido ? *conferido : std::string();
-            if (const auto nova = TFNovaSenha::Abrir(this, check_->Usuario.text, &codigo)) {
+            if (const auto nova = TFNovaSenha::Abrir(this, check_->Usuario.text, check_->CheckedCode())) {
                 check_->Senha.text = *nova;
                 check_->KeepTypedFieldsOnce();
                 FocusControl("Usuario");

@@ -29,6 +29,15 @@ public:
     // paint; close hides it afterwards.
     static std::function<void(int, bool)> StepProgress();
 
+    // Begin on construction, End on destruction, however the work ends.
+    class Shown {
+    public:
+        Shown(const QString& text, int maximum) { Instance().Begin(text, maximum); }
+        ~Shown() { Instance().End(); }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+    };
+
 private:
     TFrmProgressoControleAcesso();
     QLabel* message_;

@@ -20,23 +20,9 @@ int Days(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInte
 
 db::DateTime DateOnly(const db::DateTime& d) { return db::DateTime::Date(d.year, d.month, d.day); }
 
-
 // A write another login's write got in the way of: a row it updated first, a key it has just
 // inserted.
-bool EscritaConcorrente(const std::exception& e) {
-    const auto* engine = dynamic_cast<const db::DbError*>(&e);
-    if (!engine) return false;
-    switch (engine->GdsCode()) {
-        case 335544336:  // deadlock (update conflicts with concurrent update)
-        case 335544345:  // lock conflict
-        case 335544451:  // update conflict
-        case 335544349:  // duplicate value in a unique index
-        case 335544665:  // violation of primary or unique key
-            return true;
-        default:
-            return false;
-    }
-}
+bool EscritaConcorrente(const std::exception& e) { return db::IsLockConflict(e) || db::IsDuplicateKey(e); }
 
 constexpr int kTentativas = 10;
 

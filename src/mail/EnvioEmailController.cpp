@@ -40,19 +40,8 @@ constexpr std::chrono::seconds kEsperaPosse{3};
 
 // A value from outside, shown in a message on one line: control characters escaped, bounded.
 std::string Visivel(const std::string& s) {
-    std::string out;
-    for (const char ch : s.substr(0, 60)) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            static const char* hex = "0123456789ABCDEF";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return s.size() > 60 ? out + "..." : out;
+    const std::string inicio = Utf8Left(s, 60);
+    return platform::EscapeControlCharacters(inicio) + (inicio.size() < s.size() ? "..." : "");
 }
 
 // A file of this kind's download already written: the same document twice in the pages.

@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include "platform/Utf8.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <cstdint>
@@ -48,54 +50,23 @@ bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::size_t Utf8SequenceLength(unsigned char b) {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 }  // namespace
 
 std::size_t InvalidUtf8Position(std::string_view s) {
-    // No overlong forms, surrogates or values past U+10FFFF (RFC 3629).
-    const auto* begin = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = begin + s.size();
-    const auto* p = begin;
-    const auto here = [&] { return static_cast<std::size_t>(p - begin) + 1; };
-    while (p < end) {
+    std::size_t at = 0;
+    while (at < s.size()) {
         // Documents are mostly ASCII: eight bytes at a time while no byte has its top bit set.
-        if (end - p >= 8) {
+        if (s.size() - at >= 8) {
             std::uint64_t word;
-            std::memcpy(&word, p, 8);
+            std::memcpy(&word, s.data() + at, 8);
             if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
+                at += 8;
                 continue;
             }
         }
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        // Length and the allowed range of the second byte (RFC 3629, table 3-7 of Unicode).
-        int extras = 0;
-        unsigned min2 = 0x80, max2 = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) extras = 1;
-        else if (c == 0xE0) extras = 2, min2 = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) extras = 2;
-        else if (c == 0xED) extras = 2, max2 = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) extras = 2;
-        else if (c == 0xF0) extras = 3, min2 = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) extras = 3;
-        else if (c == 0xF4) extras = 3, max2 = 0x8F;
-        else return here();
-        if (end - p <= extras) return here();
-        if (p[1] < min2 || p[1] > max2) return here();
-        for (int i = 2; i <= extras; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return here();
-        p += extras + 1;
+        const int length = DecodeUtf8(s, at).second;
+        if (length == 0) return at + 1;
+        at += static_cast<std::size_t>(length);
     }
     return 0;
 }
@@ -119,8 +90,7 @@ std::string Utf8ToWin1252(std::string_view s) {
     if (const std::size_t position = InvalidUtf8Position(s))
         throw CharsetError("Texto com codificação UTF-8 inválida na posição " + std::to_string(position) + ".");
     // Well-formed, so the conversion stopped at a character Windows-1252 has no place for.
-    const std::size_t len =
-        std::min(rest.size(), Utf8SequenceLength(static_cast<unsigned char>(rest.front())));
+    const auto len = static_cast<std::size_t>(DecodeUtf8(rest, 0).second);
     throw CharsetError("O caractere '" + std::string(rest.substr(0, len)) +
                        "' não pode ser gravado no padrão Windows-1252 do banco de dados.");
 }
