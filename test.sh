@@ -5,6 +5,7 @@ ROOT="$(cd "$(dirname "$0")" && pwd)"
 cd "$ROOT"
 
 ./scripts/setup-deps.sh
+./scripts/check-include-loops.py
 ./scripts/build.sh -DQUORVEL_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 cd build

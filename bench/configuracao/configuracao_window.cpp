@@ -16,7 +16,7 @@
 #include "app/Menu.h"
 #include "data/uMessageUtil.h"
 #include "integration/Configuracao.h"
-#include "login/UProgressoControleAcesso.h"
+#include "login-ui/UProgressoControleAcesso.h"
 
 #include <QAction>
 #include <QApplication>

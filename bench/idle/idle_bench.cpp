@@ -1,7 +1,7 @@
 // 1,000,000 synthetic mouse moves delivered to a widget through the application, with the idle
 // watcher's filter installed, against the same events without it (the floor). Rounds alternate
 // the two so that both see the same machine; prints the medians and their ratio.
-#include "login/TempoOcioso.h"
+#include "login-ui/TempoOcioso.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -13,7 +13,7 @@
 #include "data/UConexao.h"
 #include "db/Connection.h"
 #include "db/Query.h"
-#include "mail/EnvioEmailController.h"
+#include "mailing/EnvioEmailController.h"
 #include "web/REST.h"
 #include "web/RecepcaoNFService.h"
 #include "platform/ProgramFolder.h"

@@ -7,9 +7,9 @@
 #include "db/Query.h"
 #include "integration/Configuracao.h"
 #include "integration/ConsExports.h"
-#include "login/ConfiguraMeuMenu.h"
+#include "login-ui/ConfiguraMeuMenu.h"
 #include "login/MenuRights.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 
 #include <QEvent>
 #include <QFont>

@@ -5,14 +5,14 @@
 #include "data/Globals.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
-#include "log/LogBO.h"
+#include "movlog/LogBO.h"
 #include "login/LoginCheck.h"
 #include "login/NovaSenhaCheck.h"
 #include "login/SenhaAlcadaCheck.h"
 #include "login/USessao.h"
 #include "data/UConexao.h"
-#include "util/AvisoCodigoBeneficio.h"
-#include "util/HTMLRecursosUtil.h"
+#include "notices/AvisoCodigoBeneficio.h"
+#include "notices/HTMLRecursosUtil.h"
 
 #include <optional>
 #include <ostream>

@@ -6,7 +6,7 @@
 #include "data/funcoes.h"
 #include "fiscal-alert/UConfigAlertaFiscalController.h"
 #include "login/LoginCheck.h"
-#include "mail/UEmailSender.h"
+#include "mailing/UEmailSender.h"
 #include "platform/Today.h"
 
 #include <istream>

@@ -10,7 +10,7 @@
 #include "integration/OtherAttachments.h"
 #include "integration/StructureUpgrade.h"
 #include "integration/classEnvioEmailOffline.h"
-#include "login/UProgressoControleAcesso.h"
+#include "login-ui/UProgressoControleAcesso.h"
 #include "util/DigitsOnly.h"
 #include "util/FieldExit.h"
 #include "util/Focus.h"

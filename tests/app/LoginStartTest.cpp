@@ -7,7 +7,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "login/EngineCheck.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 #include "login/USessao.h"
 #include "tests/app/ProgramLoginFixture.h"
 #include "tests/app/WindowTestUtil.h"

@@ -4,7 +4,7 @@
 #include "app/Menu.h"
 #include "data/Globals.h"
 #include "integration/ConfigurationRun.h"
-#include "login/UProgressoControleAcesso.h"
+#include "login-ui/UProgressoControleAcesso.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/TestDatabase.h"

@@ -7,14 +7,14 @@
 #include "data/StopRequest.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
-#include "login/ConfiguraMeuMenu.h"
-#include "login/NovaSenha.h"
+#include "login-ui/ConfiguraMeuMenu.h"
+#include "login-ui/NovaSenha.h"
 #include "login/USessao.h"
 #include "tests/app/ConfiguracaoFixture.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/DialogRecorder.h"
-#include "util/HTMLView.h"
+#include "notices/HTMLView.h"
 #include "util/MessageUtilQt.h"
 
 #include <QApplication>

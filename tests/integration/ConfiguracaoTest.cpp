@@ -10,7 +10,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "integration/StructureUpgrade.h"
-#include "login/UProgressoControleAcesso.h"
+#include "login-ui/UProgressoControleAcesso.h"
 #include "platform/IniFile.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/support/DialogRecorder.h"

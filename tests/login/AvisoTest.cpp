@@ -1,15 +1,15 @@
 // The fiscal-benefit-code notice and the rights notice after a real login, the notice viewer
 // and the resource addresses, on a real database with real key events.
 #include "data/Globals.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/login/LoginHarness.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/MessageOf.h"
-#include "util/AvisoCodigoBeneficio.h"
-#include "util/HTMLRecursosUtil.h"
-#include "util/HTMLView.h"
-#include "util/InformacaoRedud.h"
+#include "notices/AvisoCodigoBeneficio.h"
+#include "notices/HTMLRecursosUtil.h"
+#include "notices/HTMLView.h"
+#include "notices/InformacaoRedud.h"
 #include "util/Modal.h"
 
 #include <QCheckBox>

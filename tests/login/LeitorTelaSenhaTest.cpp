@@ -1,6 +1,6 @@
 // The login window's fingerprint reader, offscreen, with the simulated SDK.
 #include "login/ClassSenhaBiometrica.h"
-#include "login/TempoOcioso.h"
+#include "login-ui/TempoOcioso.h"
 #include "tests/login/LoginWindowFixture.h"
 #include "tests/support/LeitorSimulado.h"
 

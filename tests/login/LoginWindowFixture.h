@@ -1,7 +1,7 @@
 #pragma once
 // The login window on a copy of the shop database, shown and active, with its dialogs recorded.
 #include "data/Globals.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/login/LoginHarness.h"
 #include "tests/support/DialogRecorder.h"

@@ -2,7 +2,7 @@
 #include "data/Globals.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
-#include "login/ConfiguraMeuMenu.h"
+#include "login-ui/ConfiguraMeuMenu.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/DialogRecorder.h"
 

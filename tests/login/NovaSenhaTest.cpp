@@ -1,8 +1,8 @@
 // The password change opened from the login window, with real key events on a real database.
 #include "data/Globals.h"
-#include "login/NovaSenha.h"
+#include "login-ui/NovaSenha.h"
 #include "login/NovaSenhaCheck.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/login/LoginHarness.h"
 #include "tests/support/DialogRecorder.h"

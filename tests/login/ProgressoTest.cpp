@@ -1,4 +1,4 @@
-#include "login/UProgressoControleAcesso.h"
+#include "login-ui/UProgressoControleAcesso.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 // The supervisor authorisation dialog on a real database, with real key events; the outcome
 // is read after the dialog as its callers do.
-#include "login/SenhaAlcada.h"
+#include "approval/SenhaAlcada.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/DialogRecorder.h"

@@ -3,7 +3,7 @@
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
 #include "login/EngineCheck.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 #include "login/USessao.h"
 #include "platform/ProgramFolder.h"
 #include "tests/app/WindowTestUtil.h"

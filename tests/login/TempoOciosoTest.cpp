@@ -1,6 +1,6 @@
 // The idle watcher and the login's idle lock, offscreen, with short intervals.
 #include "login/BloqueioOcioso.h"
-#include "login/TempoOcioso.h"
+#include "login-ui/TempoOcioso.h"
 #include "tests/login/LoginWindowFixture.h"
 
 #include <QElapsedTimer>

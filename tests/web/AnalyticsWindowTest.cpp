@@ -6,7 +6,7 @@
 #include "integration/Configuracao.h"
 #include "integration/ConsExports.h"
 #include "login/EngineCheck.h"
-#include "login/SenhaIni.h"
+#include "login-ui/SenhaIni.h"
 #include "login/USessao.h"
 #include "tests/app/WindowTestUtil.h"
 #include "util/Modal.h"

@@ -1,4 +1,4 @@
-#include "login/TempoOcioso.h"
+#include "login-ui/TempoOcioso.h"
 
 #include "login/BloqueioOcioso.h"
 

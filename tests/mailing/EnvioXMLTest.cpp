@@ -1,8 +1,8 @@
-#include "mail/CompactarXML.h"
-#include "mail/ConfgEnvioEmail.h"
+#include "mailing/CompactarXML.h"
+#include "mailing/ConfgEnvioEmail.h"
 #include "platform/TextCodec.h"
-#include "mail/EnvioEmailController.h"
-#include "mail/ExecucaoEnvioXML.h"
+#include "mailing/EnvioEmailController.h"
+#include "mailing/ExecucaoEnvioXML.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/RecepcaoServer.h"
 #include "tests/support/SmtpServer.h"
@@ -670,7 +670,7 @@ TEST_F(EnvioXML, TwoRunsTogetherOnAServerMailOnce) {
 
 }  // namespace
 
-#include "mail/ThreadEnvioXML.h"
+#include "mailing/ThreadEnvioXML.h"
 #include "platform/Today.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "mail/ThreadEnvioXML.h"
+#include "mailing/ThreadEnvioXML.h"
 
 #include "data/UConexao.h"
 #include "log/LogArquivo.h"
-#include "mail/EnvioEmailController.h"
+#include "mailing/EnvioEmailController.h"
 
 #include <atomic>
 #include <exception>

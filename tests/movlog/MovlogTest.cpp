@@ -1,6 +1,6 @@
 // The movement log on a real shop database, written as the session's user.
-#include "log/LogBO.h"
-#include "log/MovlogDao.h"
+#include "movlog/LogBO.h"
+#include "movlog/MovlogDao.h"
 #include "login/USessao.h"
 #include "tests/data/SharedDatabase.h"
 #include "tests/support/MessageOf.h"

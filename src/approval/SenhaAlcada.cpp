@@ -1,4 +1,4 @@
-#include "login/SenhaAlcada.h"
+#include "approval/SenhaAlcada.h"
 
 #include "data/AnalyticsHook.h"
 #include "data/UConexao.h"

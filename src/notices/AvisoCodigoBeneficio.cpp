@@ -1,8 +1,8 @@
-#include "util/AvisoCodigoBeneficio.h"
+#include "notices/AvisoCodigoBeneficio.h"
 
 #include "data/ParametrosBO.h"
 #include "data/funcoes.h"
-#include "log/LogBO.h"
+#include "movlog/LogBO.h"
 
 TCienciaHTML::Ok TCienciaHTML::BtnOk(bool caixaVisivel, bool marcada, bool exigeSupervisor,
                                      const std::string& usuarioLogado) {

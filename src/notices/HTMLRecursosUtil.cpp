@@ -1,4 +1,4 @@
-#include "util/HTMLRecursosUtil.h"
+#include "notices/HTMLRecursosUtil.h"
 
 #include "util/TFuncoes.h"
 

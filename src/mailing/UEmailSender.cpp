@@ -1,4 +1,4 @@
-#include "mail/UEmailSender.h"
+#include "mailing/UEmailSender.h"
 
 #include "data/ParametrosDao.h"
 #include "data/UCriptografiaUtil.h"
@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "integration/classEnvioEmailOffline.h"
 #include "log/LogArquivo.h"
-#include "mail/ClassEmailMAPI.h"
+#include "mailing/ClassEmailMAPI.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextCodec.h"

@@ -1,4 +1,4 @@
-#include "login/ConfiguraMeuMenu.h"
+#include "login-ui/ConfiguraMeuMenu.h"
 
 #include "data/Globals.h"
 #include "data/StopRequest.h"

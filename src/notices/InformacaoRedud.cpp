@@ -1,4 +1,4 @@
-#include "util/InformacaoRedud.h"
+#include "notices/InformacaoRedud.h"
 
 #include "data/AnalyticsHook.h"
 #include "data/Globals.h"

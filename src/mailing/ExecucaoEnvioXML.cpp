@@ -1,4 +1,4 @@
-#include "mail/ExecucaoEnvioXML.h"
+#include "mailing/ExecucaoEnvioXML.h"
 
 #include "data/funcoes.h"
 #include "db/Query.h"

@@ -1,4 +1,4 @@
-#include "mail/ConfgEnvioEmail.h"
+#include "mailing/ConfgEnvioEmail.h"
 
 #include <cstdint>
 #include <cstdio>

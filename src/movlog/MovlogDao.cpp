@@ -1,4 +1,4 @@
-#include "log/MovlogDao.h"
+#include "movlog/MovlogDao.h"
 
 #include "data/funcoes.h"
 #include "db/Query.h"

@@ -1,4 +1,4 @@
-#include "mail/EnvioEmailController.h"
+#include "mailing/EnvioEmailController.h"
 #include "platform/TextCodec.h"
 
 #include "data/ParametrosDao.h"
@@ -6,9 +6,9 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "log/LogArquivo.h"
-#include "mail/CompactarXML.h"
-#include "mail/ExecucaoEnvioXML.h"
-#include "mail/UEmailSender.h"
+#include "mailing/CompactarXML.h"
+#include "mailing/ExecucaoEnvioXML.h"
+#include "mailing/UEmailSender.h"
 #include "platform/Today.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One fiscal XML mailing run for a branch: decides whether it is due and for which period,
 // downloads the documents from the reception service, packs them and mails the archive.
-#include "mail/ConfgEnvioEmail.h"
+#include "mailing/ConfgEnvioEmail.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "log/LogBO.h"
+#include "movlog/LogBO.h"
 
 #include "data/UConexao.h"
 #include "data/funcoes.h"
-#include "log/MovlogDao.h"
+#include "movlog/MovlogDao.h"
 #include "login/USessao.h"
 
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "mail/CompactarXML.h"
+#include "mailing/CompactarXML.h"
 
 #include <zip.h>
 

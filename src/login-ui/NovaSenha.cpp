@@ -1,4 +1,4 @@
-#include "login/NovaSenha.h"
+#include "login-ui/NovaSenha.h"
 
 #include "data/AnalyticsHook.h"
 #include "data/funcoes.h"

@@ -1,4 +1,4 @@
-#include "mail/ClassEmailMAPI.h"
+#include "mailing/ClassEmailMAPI.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // Reads and writes MOVLOG on a connection it does not own.
 #include "db/Connection.h"
-#include "log/Movlog.h"
+#include "movlog/Movlog.h"
 
 #include <memory>
 #include <string>

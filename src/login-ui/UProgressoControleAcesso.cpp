@@ -1,4 +1,4 @@
-#include "login/UProgressoControleAcesso.h"
+#include "login-ui/UProgressoControleAcesso.h"
 
 #include <QApplication>
 #include <QLabel>
