@@ -141,7 +141,7 @@ void TConexao::CommitWork(db::Connection* connection) {
     if (!c.InTransaction()) return;
     descriptorId_ = 1;
     try {
-        db::Transaction::CommitOpen(c);
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, std::string("Não foi possível confirmar a transação. \r") + e.what());
     }

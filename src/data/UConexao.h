@@ -21,7 +21,8 @@ public:
     // Fills path, user and password from the sources, later ones overriding earlier ones.
     void ReadSettings();
 
-    // With no connection given, the shared one.
+    // With no connection given, the shared one. Kept for callers that know them by name; the
+    // program's own work uses db::Transaction scopes.
     void StartTransaction(int identifier, db::Connection* connection = nullptr);
     void CommitWork(db::Connection* connection = nullptr);
 

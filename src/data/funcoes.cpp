@@ -82,13 +82,13 @@ void OpenTransaction(db::Connection& c, int id) {
 void CommitTransaction(db::Connection& c, int id) {
     if (!c.InTransaction()) return;
     gDescriptorId = id;
-    db::Transaction::CommitOpen(c);
+    db::Transaction::CommitActive(c);
 }
 
 void RollbackTransaction(db::Connection& c, int id) {
     if (!c.InTransaction()) return;
     gDescriptorId = id;
-    db::Transaction::RollbackOpen(c);
+    db::Transaction::RollbackActive(c);
 }
 
 bool TableExists(db::Connection& c, const std::string& table) {

@@ -14,7 +14,8 @@ void SetMainConnection(db::Connection* connection);
 db::Connection& MainConnection();  // throws when none is set
 db::Connection* MainConnectionIfSet();
 
-// Transactions: every caller passes identifier 1.
+// Transactions with the shared descriptor, kept for callers that know them by name (every one
+// passes identifier 1); the program's own work uses db::Transaction scopes.
 void OpenTransaction(db::Connection& connection, int identifier);
 void CommitTransaction(db::Connection& connection, int identifier);
 void RollbackTransaction(db::Connection& connection, int identifier);

@@ -37,11 +37,6 @@ void Transaction::Commit() {
     owns_ = false;
 }
 
-void Transaction::CommitActive() {
-    if (connection_->InTransaction()) connection_->Commit();
-    owns_ = false;
-}
-
 void Transaction::Rollback() {
     const bool ours = StillOurs();
     owns_ = false;
@@ -50,11 +45,11 @@ void Transaction::Rollback() {
 
 void Transaction::Begin(Connection& connection) { connection.StartTransaction(); }
 
-void Transaction::CommitOpen(Connection& connection) {
+void Transaction::CommitActive(Connection& connection) {
     if (connection.InTransaction()) connection.Commit();
 }
 
-void Transaction::RollbackOpen(Connection& connection) {
+void Transaction::RollbackActive(Connection& connection) {
     if (connection.InTransaction()) connection.Rollback();
 }
 

@@ -840,7 +840,7 @@ void TfConfiguracao::btnTestarEmailClick() {
         // The test mails with the settings on screen.
         db::Transaction tx(connection_);
         ConfiguracaoRules::SaveParaWeb(connection_, s);
-        tx.CommitActive();
+        db::Transaction::CommitActive(connection_);
         sent = TEnvioEmailOffline::SendTestMail(s.destinatarios, ConfiguracaoRules::TestMailSupportAddress(s), false);
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {

@@ -402,7 +402,7 @@ void ConfiguracaoRules::SaveSettings(db::Connection& c, TRotinasComunsConfigurac
         db::Query command(c);
         if (tablesChanged) TableSelection::ApplyTableSelection(toolkit, c, command, tables, features, outcome, progress);
         StructureUpgrade(toolkit, c, command, outcome).CreateGenerators({s.codFilial, s.maquinaEcf});
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const db::DbError& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao gravar parametros. Motivo : {}", e.what()));
     }

@@ -87,7 +87,7 @@ void TRotinasComunsConfiguracao::UpdateFeatureCatalogue(db::Connection& c, db::Q
         db::Query write(c);
         for (const auto& [number, name] : missingFeatures) AddFeature(write, number, name);
         for (const auto& [number, table] : missingPairs) AddFeatureTable(write, number, table);
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao incluir funcionalidade. Motivo.: {}", e.what()));
     }

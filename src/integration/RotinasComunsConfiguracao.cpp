@@ -169,7 +169,7 @@ void TRotinasComunsConfiguracao::ExecuteCommand(db::Connection& c, db::Query& qu
     try {
         db::Transaction tx(c);
         Run(query, statement);
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao executar comando {} : Motivo.: {}", statement, e.what()));
     }
@@ -180,7 +180,7 @@ void TRotinasComunsConfiguracao::ExecuteScript(db::Connection& c, const std::str
         db::Transaction tx(c);
         db::Query q(c);
         Run(q, statement);
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         throw std::runtime_error(fmt::format("Erro ao executar script:{}; {}", statement, e.what()));
     }
@@ -329,7 +329,7 @@ bool TRotinasComunsConfiguracao::SetNullFlag(db::Connection& c, const std::strin
         db::Transaction tx(c);
         db::Query q(c);
         Run(q, statement);
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, "fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
                                  "Exceção: " + e.what());
@@ -345,7 +345,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
     RequirePlainIdentifier(table, "tabela");
     RequirePlainIdentifier(column, "campo");
     RequirePlainIdentifier(domain, "domínio");
-    CommitTransaction(c, 1);
+    db::Transaction::CommitActive(c);
     db::Transaction tx(c);
     auto fail = [&](const std::exception& e) {
         return std::runtime_error("fbAtualizaEstruturaCampo - TAB:" + table + " CAMP:" + column +
@@ -353,7 +353,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
     };
     if (!ObjectExists(c, table, kTable, "")) {
         fbAtualizaEstruturaTabela(c, query, table, column, domain, nullability);
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } else {
         if (!ObjectExists(c, domain, kDomain, ""))
             throw std::runtime_error("fbAtualizaEstruturaCampo - Exceção: Dominio não existe " + domain);
@@ -365,7 +365,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
                           QuotedStr(defaultValue) + " " + nullability;
             try {
                 Run(query, statement);
-                tx.CommitActive();
+                db::Transaction::CommitActive(c);
             } catch (const std::exception& e) {
                 throw fail(e);
             }
@@ -375,7 +375,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
             try {
                 Run(query, "ALTER TABLE " + UpperText(table) + " ALTER COLUMN " + UpperText(column) + " TYPE " +
                                UpperText(domain));
-                tx.CommitActive();
+                db::Transaction::CommitActive(c);
             } catch (const std::exception& e) {
                 throw fail(e);
             }
@@ -387,7 +387,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaCampo(db::Connection& c, db:
     }
     if (!defaultValue.empty() && HasNullsOrInactiveTriggers(c, table, column)) {
         fbAtualizaDados(c, query, table, "A", column + "= " + DoubleQuoted(defaultValue), column + " IS NULL");
-        CommitTransaction(c, 1);
+        db::Transaction::CommitActive(c);
     }
     tx.Commit();
     return true;
@@ -436,7 +436,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaTabela(db::Connection& c, db
     try {
         db::Transaction tx(c);
         Run(query, "CREATE TABLE " + table + "(" + column + " " + domain + " " + nullability + ")");
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, "fbAtualizaEstruturaTabela TAB:" + table + " CAMP:" + column + e.what());
     }
@@ -446,12 +446,12 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaTabela(db::Connection& c, db
 bool TRotinasComunsConfiguracao::fbAtualizaGenerator(db::Connection& c, db::Query& query,
                                                      const std::string& name, std::int64_t value) {
     RequirePlainIdentifier(name, "generator");
-    CommitTransaction(c, 1);
+    db::Transaction::CommitActive(c);
     if (ObjectExists(c, name, kGenerator, "")) return true;
     try {
         db::Transaction tx(c);
         Run(query, "Create Generator " + name);
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, "fbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
     }
@@ -472,7 +472,7 @@ bool TRotinasComunsConfiguracao::SetGeneratorValue(db::Connection& c, db::Query&
             ~Reset() { q.SetDialect(0); }
         } reset{query};
         Run(query, "SET GENERATOR " + name + " TO " + std::to_string(value));
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, "FbAtualizaGenerator GEN:" + name + "Exceção: " + e.what());
     }
@@ -495,7 +495,7 @@ void TRotinasComunsConfiguracao::SetTableTriggersActive(db::Connection& c, const
     list.Close();
     // Committed before the data change: a trigger switched off in the same transaction
     // would still fire.
-    CommitTransaction(c, 1);
+    db::Transaction::CommitActive(c);
     db::Transaction tx(c);
     db::Query q(c);
     for (const auto& n : names) {
@@ -509,7 +509,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaDados(db::Connection& c, db::Query& q
                                                  const std::string& table, const std::string& action,
                                                  const std::string& part1, const std::string& part2) {
     RequirePlainIdentifier(table, "tabela");
-    CommitTransaction(c, 1);
+    db::Transaction::CommitActive(c);
     const bool update = action == "A";
     std::string statement;
     if (update) {
@@ -563,7 +563,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
             cols.push_back(part);
         }
     }
-    CommitTransaction(c, 1);
+    db::Transaction::CommitActive(c);
     db::Transaction tx(c);
     if (kind != "PK") {
         RequirePlainIdentifier(refTable, "tabela");
@@ -571,7 +571,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
         try {
             Run(query, "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " FOREIGN KEY (" + columns +
                            ") REFERENCES " + refTable + " (" + refColumns + ")");
-            tx.CommitActive();
+            db::Transaction::CommitActive(c);
         } catch (const std::exception& e) {
             db::ThrowWrapped(e, "fbAtualizaEstruturaConstraint TAB:" + table + " CONST:" + name +
                                      "Exceção: " + e.what());
@@ -583,7 +583,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
         if (SamePrimaryKey(name, columns)) return true;
         try {
             Run(query, "ALTER TABLE " + table + " DROP CONSTRAINT " + name);
-            tx.CommitActive();
+            db::Transaction::CommitActive(c);
         } catch (const std::exception& e) {
             db::ThrowWrapped(e, "fbAtualizaEstruturaConstraint - TAB:" + table + " CAMP:" + name +
                                      "Exceção: " + e.what());
@@ -596,7 +596,7 @@ bool TRotinasComunsConfiguracao::fbAtualizaEstruturaConstraint(db::Connection& c
             if (!ObjectExists(c, col, kNotNull, table)) SetNullFlag(c, table, "NOT NULL", col);
         db::Transaction add(c);
         Run(query, "ALTER TABLE " + table + " ADD CONSTRAINT " + name + " PRIMARY KEY (" + columns + ")");
-        add.CommitActive();
+        db::Transaction::CommitActive(c);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, "fbAtualizaEstruturaConstraint TAB:" + table + " CAMP:" + name +
                                  "Exceção: " + e.what());
@@ -857,7 +857,7 @@ void TRotinasComunsConfiguracao::ReplaceCaptureTriggers(db::Connection& c, db::Q
         for (const auto& st : statements) sink_(st);
         return;
     }
-    CommitTransaction(c, 1);
+    db::Transaction::CommitActive(c);
     std::string current;
     try {
         db::Transaction tx(c);

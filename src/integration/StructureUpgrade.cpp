@@ -191,7 +191,7 @@ void StructureUpgrade::PurgeAppliedCaptures() {
         // Both in one transaction; a script only lists them (the toolkit's unparsed path does).
         db::Transaction tx(c_);
         toolkit_.ExecuteUnparsed(c_, PurgeStatement());
-        tx.CommitActive();
+        db::Transaction::CommitActive(c_);
     } catch (const std::exception& e) {
         db::ThrowWrapped(e, fmt::format("Erro ao limpar tabelas MVINTEGGERAL E INTEGMAQUINA. Motivo : {}", e.what()));
     }
@@ -294,7 +294,7 @@ void StructureUpgrade::UpdateOrderNumbers(bool run) {
                 toolkit_.ExecuteCommand(c_, q_, "ALTER TABLE PARATLM ADD INTEGGERAL INTEIRO");
             db::Transaction tx(c_);
             toolkit_.ExecuteUnparsed(c_, OrderNumberProcedureStatement());
-            tx.CommitActive();
+            db::Transaction::CommitActive(c_);
         }
         if (run && !toolkit_.ScriptOnly()) {
             // The engine does not let a procedure switch triggers: the update triggers of the
@@ -309,7 +309,7 @@ void StructureUpgrade::UpdateOrderNumbers(bool run) {
             std::vector<std::string> names;
             for (q.Open(); !q.Eof(); q.Next()) names.push_back(q.FieldAt(0).AsString());
             q.Close();
-            CommitTransaction(c_, 1);
+            db::Transaction::CommitActive(c_);
             for (const auto& name : names) {
                 RequirePlainIdentifier(name, "trigger");
                 c_.ExecuteUnparsed("ALTER TRIGGER " + name + " INACTIVE");
@@ -318,7 +318,7 @@ void StructureUpgrade::UpdateOrderNumbers(bool run) {
             {
                 db::Transaction tx(c_);
                 c_.ExecuteUnparsed("Execute Procedure PATUALIZANUMORD");
-                tx.CommitActive();
+                db::Transaction::CommitActive(c_);
             }
             reactivate();
         }

@@ -243,7 +243,7 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
         u.ParamByName("PIntegra").SetString(f.ticked ? "S" : "N");
         u.ParamByName("PIdentificador").SetInteger(f.id);
         u.ExecSql();
-        tx.CommitActive();
+        db::Transaction::CommitActive(c);
     }
     try {
         db::Query q(c);

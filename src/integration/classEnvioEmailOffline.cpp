@@ -340,11 +340,11 @@ db::Transaction TEnvioEmailOffline::GuardedScope(db::Connection& connection) {
 void TEnvioEmailOffline::CommitGuardedTransaction(db::Connection& connection) {
     if (!connection.InTransaction())
         throw std::runtime_error("Detectada falha no controle de transação: Transação não aberta.");
-    db::Transaction::CommitOpen(connection);
+    db::Transaction::CommitActive(connection);
 }
 
 void TEnvioEmailOffline::RollbackGuardedTransaction(db::Connection& connection) {
     if (!connection.InTransaction())
         throw std::runtime_error("Detectada falha no controle de transação: Transação não aberta.");
-    db::Transaction::RollbackOpen(connection);
+    db::Transaction::RollbackActive(connection);
 }

@@ -120,7 +120,7 @@ bool TMeuMenu::GravarMeuMenu(const std::vector<bool>& ticked, bool ordenarMenus,
 
         // The sorting choice counts as a change too.
         bool changed = ordenarMenus != ordenaInicial_;
-        if (connection_.InTransaction()) db::Transaction::CommitOpen(connection_);
+        db::Transaction::CommitActive(connection_);
         db::Transaction tx(connection_);
         db::Query insere(connection_), apaga(connection_);
         insere.SetSql("Insert Into MeuMenu (Usuario, SistemaC, OpcaoMenu, Extenso) "

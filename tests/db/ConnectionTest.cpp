@@ -269,14 +269,14 @@ TEST_F(TransactionTest, CommitActiveEndsTheCallersWorkAndAMovedScopeRollsBackOnc
         db::Transaction outer(conn_);
         Insert(1);
         db::Transaction inner(conn_);
-        inner.CommitActive();
+        db::Transaction::CommitActive(conn_);
         EXPECT_FALSE(conn_.InTransaction());
         // A new transaction started after ours was committed is not ours to roll back.
-        db::Transaction::Begin(conn_);
+        conn_.StartTransaction();
         Insert(2);
     }
     EXPECT_TRUE(conn_.InTransaction());
-    db::Transaction::CommitOpen(conn_);
+    db::Transaction::CommitActive(conn_);
     EXPECT_EQ(Committed(), 2);
 
     auto start = [this] {
