@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "data/CaminhoIni.h"
+#include "data/Globals.h"
 #include "data/funcoes.h"
 #include "data/uMessageUtil.h"
 #include "db/Connection.h"
@@ -130,6 +131,10 @@ std::string SecretValue(Context& c, const std::string& value, const char* nothin
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
+
+// The program's version text: the windows' main sets gVersao; the command line, which has
+// no such start-up, reports the same text.
+std::string ProgramVersion() { return gVersao.empty() ? std::string("v.29.05vi0") : gVersao; }
 
 bool InteractiveInput(const Context& c) { return &c.in == &std::cin && ::isatty(STDIN_FILENO) == 1; }
 

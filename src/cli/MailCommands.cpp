@@ -1,52 +1,49 @@
-// test-mail: the configuration window's Testar Envio on the settings stored in PARAWEB.
+// mail send: one message through TEmailSender.
 #include "cli/Cli.h"
-#include "data/funcoes.h"
-#include "integration/ConfiguracaoSettings.h"
-#include "integration/classEnvioEmailOffline.h"
+#include "mailing/UEmailSender.h"
 
-#include <optional>
+#include <istream>
+#include <iterator>
+#include <memory>
 #include <ostream>
 
 namespace cli {
 namespace {
 
-int TestMail(Context& c) {
-    const Options o(c.args, {});
-    ConfiguracaoSettings s;
-    {
-        MainDatabase database;
-        if (!TableExists(database.Get(), "PARAWEB")) {
-            c.err << "As configurações de envio de e-mail ainda não existem neste banco de dados. Execute a "
-                     "atualização da estrutura (comando upgrade).\n";
-            return kFailed;
-        }
-        s = ConfiguracaoSettings::Load(database.Get());
-    }
-    // The window's checks, in its order; the settings are already stored, nothing is saved.
-    if (const auto refusal = ConfiguracaoRules::ValidateTestMail(s)) {
-        c.err << refusal->message << "\n";
-        return kFailed;
-    }
+int MailSend(Context& c) {
+    const Options o(c.args, {"to", "subject", "attach"}, {"plain", "default-account"});
+    if (!o.Has("to") || !o.Has("subject")) throw UsageError("Informe --to e --subject.");
+    const std::string body{std::istreambuf_iterator<char>(c.in), std::istreambuf_iterator<char>()};
+    MainDatabase database;
+    std::unique_ptr<TEmailSender> sender;
     try {
-        if (!TEnvioEmailOffline::SendTestMail(s.destinatarios, ConfiguracaoRules::TestMailSupportAddress(s), false)) {
-            c.err << "Não foi possível testar o envio de e-mail.\n";
-            return kFailed;
-        }
+        sender = o.Has("default-account") ? std::make_unique<TEmailSender>(database.Get(), TEmailSender::ContaPadrao{})
+                                            : std::make_unique<TEmailSender>(database.Get());
     } catch (const std::exception& e) {
-        c.err << "Não foi possível testar o envio de e-mail: " << e.what() << "\n";
-        return kFailed;
+        c.outcome.Error(e.what());
+        return c.Finish();
     }
-    c.err << "Teste realizado com sucesso!\n";
-    return kOk;
+    sender->SetSubject(o.Value("subject"));
+    sender->SetBody(body);
+    const std::vector<std::string> files{o.Value("attach")};
+    if (o.Has("attach")) {
+        sender->AddAttachments(&files);
+        if (!sender->LastLogLine().empty()) c.err << sender->LastLogLine() << "\n";
+    }
+    const bool ok = sender->Send(o.Value("to"), o.Has("plain"));
+    if (ok) return kOk;
+    c.outcome.Error(sender->LastLogLine().empty() ? "O e-mail não foi enviado." : sender->LastLogLine());
+    return c.Finish();
 }
 
 }  // namespace
 
 void RegisterMailCommands(std::vector<Command>& into) {
-    into.push_back({{"test-mail"}, "test-mail",
-                    "envia o e-mail de teste da configuração (Testar Envio) com as configurações gravadas: "
-                    "aos emails do cliente e, quando marcado, ao email do suporte",
-                    TestMail});
+    into.push_back({{"mail", "send"},
+                    "mail send --to ENDERECO --subject TEXTO [--attach ARQUIVO] [--plain] [--default-account]",
+                    "envia uma mensagem pelo TEmailSender com o corpo lido da entrada padrão: a conta do "
+                    "ConfigMail.ini em HTML, --plain em texto simples, --default-account pela conta padrão",
+                    MailSend});
 }
 
 }  // namespace cli

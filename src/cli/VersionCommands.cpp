@@ -1,6 +1,5 @@
 // version register / version show: the version registry a login writes, for this workstation.
 #include "cli/Cli.h"
-#include "data/Globals.h"
 #include "data/UConexao.h"
 #include "data/funcoes.h"
 #include "db/Query.h"
@@ -10,11 +9,6 @@
 #include <ostream>
 
 namespace cli {
-
-// The program's version text: the windows' main sets gVersao; the command line, which has
-// no such start-up, reports the same text.
-std::string ProgramVersion() { return gVersao.empty() ? std::string("v.29.05vi0") : gVersao; }
-
 namespace {
 
 int Register(Context& c) {

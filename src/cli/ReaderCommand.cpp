@@ -1,10 +1,6 @@
-// reader, idle: the fingerprint reader setting and the idle time a login arms, through the
-// login's own classes.
+// reader: the fingerprint reader setting, through the login's own classes.
 #include "cli/Cli.h"
-#include "data/funcoes.h"
-#include "login/BloqueioOcioso.h"
 #include "login/ClassSenhaBiometrica.h"
-#include "login/LoginCheck.h"
 
 #include <ostream>
 
@@ -31,33 +27,13 @@ int Reader(Context& c) {
     return kOk;
 }
 
-int Idle(Context& c) {
-    const Options o(c.args, {"user"});
-    const std::string user = LoginFieldText(o.Required("user"), kUsuarioColumnWidth);
-    // A name no CADUSUA row can hold is unknown without a statement.
-    if (!FitsColumn(user, kUsuarioColumnWidth)) {
-        c.outcome.Error("Usuário inválido.");
-        return kFailed;
-    }
-    MainDatabase database;
-    const auto tempo = TempoOciosoDoUsuario(database.Get(), user);
-    if (!tempo) {
-        c.outcome.Error("Usuário inválido.");
-        return kFailed;
-    }
-    c.out << *tempo << '\n';
-    return kOk;
-}
-
 }  // namespace
 
-void RegisterLeitorCommands(std::vector<Command>& into) {
+void RegisterReaderCommand(std::vector<Command>& into) {
     into.push_back({{"reader"}, "reader",
                     "o leitor biométrico configurado: MODELO<TAB>ParaCad.ModeloLeitorDigital, depois LEITOR<TAB>S "
                     "quando um leitor desse modelo pode ser criado e ativado aqui, senão LEITOR<TAB>N",
                     Reader});
-    into.push_back({{"idle"}, "idle --user USUARIO",
-                    "o tempo ocioso em milissegundos que o login do usuário arma (0: sem bloqueio)", Idle});
 }
 
 }  // namespace cli

@@ -43,7 +43,7 @@ int Upgrade(Context& c) {
 
 }  // namespace
 
-void RegisterUpgradeCommands(std::vector<Command>& into) {
+void RegisterUpgradeCommand(std::vector<Command>& into) {
     into.push_back({{"upgrade"}, "upgrade [--script] [--exclusive]",
                     "executa a atualização da estrutura que a janela de configuração executa ao abrir; "
                     "--script mostra os comandos que ela executaria, cada um seguido de uma linha com ^, "

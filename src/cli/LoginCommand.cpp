@@ -1,9 +1,8 @@
-// engine, login: the login window's engine checks and login check, through the same class.
+// login: the login window's check, through the same class.
 #include "cli/Cli.h"
 #include "data/Globals.h"
 #include "data/funcoes.h"
 #include "log/LogArquivo.h"
-#include "login/EngineCheck.h"
 #include "login/LoginCheck.h"
 #include "web/VersaoSistemaController.h"
 
@@ -18,7 +17,6 @@
 #include <vector>
 
 namespace cli {
-
 namespace {
 
 // How long a refused login keeps its answer back: each try costs the time the login programs
@@ -35,25 +33,6 @@ void RegistraLoginRecusado(const std::string& usuario) {
                              usuario, LocalComputerName(), t.tm_mday, t.tm_mon + 1,
                              t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec));
     std::this_thread::sleep_for(kEsperaLoginRecusado);
-}
-
-int Engine(Context& c) {
-    const Options o(c.args, {});
-    MainDatabase database;
-    TEngineVersions v;
-    try {
-        v = ReadEngineVersions(database.Get());
-    } catch (const std::exception& e) {
-        c.outcome.Error(e.what());
-        return kFailed;
-    }
-    c.out << "SERVIDOR\t" << v.servidor << "\nODS\t" << v.ods << "\nLOCAL\t" << v.local << '\n';
-    const TEngineVerdict verdict = CheckEngines(v);
-    for (const auto& m : verdict.messages) {
-        if (m.kind == TEngineVerdict::Kind::Error) c.outcome.Error(m.text);
-        else c.outcome.Warning(m.text);
-    }
-    return verdict.encerra ? kFailed : kOk;
 }
 
 // The password from the option, standard input ("-") or a prompt without echo; none when no
@@ -119,11 +98,7 @@ int Login(Context& c) {
 
 }  // namespace
 
-void RegisterLoginCommands(std::vector<Command>& into) {
-    into.push_back({{"engine"}, "engine",
-                    "as versões do Firebird que o login compara: SERVIDOR<TAB>versão, ODS<TAB>versão, "
-                    "LOCAL<TAB>versão deste computador; sai com 1 quando o login encerraria o sistema",
-                    Engine});
+void RegisterLoginCommand(std::vector<Command>& into) {
     into.push_back({{"login"}, "login --user USUARIO [--password SENHA|-] [--branch NN] [--date DD/MM/AAAA]",
                     "faz o login como a janela de senha: USUARIO, FILIAL<TAB>código<TAB>nome, EMPRESA e DATA; "
                     "sem --password pede a senha sem eco num terminal",

@@ -1,4 +1,5 @@
-// tables, features, capture: what the configuration window's selection tabs do.
+// capture: applies the table selection as the configuration window's OK does, or checks the
+// capture triggers.
 #include "cli/AttachmentsNotice.h"
 #include "cli/Cli.h"
 #include "data/funcoes.h"
@@ -15,27 +16,6 @@
 
 namespace cli {
 namespace {
-
-int Tables(Context& c) {
-    const Options o(c.args, {});
-    MainDatabase database;
-    for (const auto& t : TableSelection::LoadTables(database.Get()))
-        c.out << t.name << '\t' << (t.ticked ? 'S' : 'N') << '\n';
-    return kOk;
-}
-
-int Features(Context& c) {
-    const Options o(c.args, {});
-    MainDatabase database;
-    if (!TableExists(database.Get(), "FUNCIONALIDADEOFFLINE")) {
-        c.err << "O catálogo de funcionalidades ainda não existe neste banco de dados. Execute a "
-                 "atualização da estrutura (comando upgrade) ou o comando capture.\n";
-        return kFailed;
-    }
-    for (const auto& f : TableSelection::LoadFeatures(database.Get()))
-        c.out << f.id << '\t' << f.name << '\t' << (f.ticked ? 'S' : 'N') << '\n';
-    return kOk;
-}
 
 std::vector<std::string> SplitNames(const std::string& text) {
     std::vector<std::string> out;
@@ -118,13 +98,7 @@ int Capture(Context& c) {
 
 }  // namespace
 
-void RegisterCaptureCommands(std::vector<Command>& into) {
-    into.push_back({{"tables"}, "tables",
-                    "as tabelas oferecidas para sincronização: NOME<TAB>S quando tem triggers de "
-                    "captura, NOME<TAB>N quando não",
-                    Tables});
-    into.push_back({{"features"}, "features", "o catálogo de funcionalidades: ID<TAB>NOME<TAB>INTEGRA",
-                    Features});
+void RegisterCaptureCommand(std::vector<Command>& into) {
     into.push_back({{"capture"}, "capture (--tables T1,T2,... | --all | --none) [--script] [--exclusive] | capture --check",
                     "aplica a seleção de tabelas como o OK da configuração, alterando só o que difere; "
                     "--script mostra os comandos, cada um seguido de uma linha com ^, sem alterar nada; "

@@ -43,7 +43,7 @@ int Rest(Context& c) {
 
 }  // namespace
 
-void RegisterRestCommands(std::vector<Command>& into) {
+void RegisterRestCommand(std::vector<Command>& into) {
     into.push_back({{"rest"},
                     "rest --url URL [--route R] (--query TEXT | --json FILE) [--token-env NAME]",
                     "uma requisição pela camada REST (--query: consulta; --json: envio do arquivo JSON; o token "

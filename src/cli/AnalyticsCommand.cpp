@@ -37,7 +37,7 @@ int Analytics(Context& c) {
 
 }  // namespace
 
-void RegisterAnalyticsCommands(std::vector<Command>& into) {
+void RegisterAnalyticsCommand(std::vector<Command>& into) {
     into.push_back({{"analytics"}, "analytics --branch NN --caption TEXT [--print]",
                     "o evento de uso que a abertura de uma janela enviaria após um login na filial: --print o "
                     "imprime; sem --print o envia ao endereço de PARADIV e imprime o STATUS",

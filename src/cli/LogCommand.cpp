@@ -64,7 +64,7 @@ int Log(Context& c) {
 
 }  // namespace
 
-void RegisterLogCommands(std::vector<Command>& into) {
+void RegisterLogCommand(std::vector<Command>& into) {
     into.push_back({{"log"}, "log [--from DD/MM/AAAA] [--to DD/MM/AAAA] [--filter todos|exportados|nao-exportados]",
                     "as linhas do registro de alterações que a consulta lista para o mesmo período e "
                     "filtro: ORDEM<TAB>ACAO<TAB>TABELA<TAB>CHAVES, em ordem de ORDEM; sem --from o "
