@@ -1,12 +1,36 @@
 #!/usr/bin/python3
 """Fails when a folder of src/ includes a folder that includes it back (directly or through
-others), printing the loop and the #include lines that make each step of it."""
+others), or when a unit of src/ (a header and its .cpp, counted as one) includes a unit that
+includes it back; prints the loop and the #include lines that make each step of it."""
 import os
 import re
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')
+UNIT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCES = (".h", ".cpp", ".in")
+
+# Unit loops known and kept for now, each as the exact set of units in it. A loop that is not
+# listed fails, and so does a listed one that is gone or has grown: the list only shrinks.
+KEPT_UNIT_LOOPS = {
+    # The connection and its statements share one private implementation (the engine's
+    # handles, the open statements a transaction's end releases).
+    frozenset({"db/Connection", "db/FbInternal", "db/Query"}),
+    # The message's record is declared with the client that sends it; the MIME composer reads
+    # it and the client streams the composer's bytes.
+    frozenset({"mail/MimeMessage", "mail/SmtpClient"}),
+    # The reader base class creates the reader of the configured family, which derives from it.
+    frozenset({"login/ClassSenhaBiometrica", "login/classNitgenFingerPrint", "login/classZKFingerPrint"}),
+}
+
+
+def unit_of(relative):
+    """The unit a file belongs to: its path under src/ without the extensions."""
+    for suffix in (".h.in", ".h", ".cpp", ".in"):
+        if relative.endswith(suffix):
+            return relative[: -len(suffix)]
+    return relative
 
 
 def read_graph(root):
@@ -25,6 +49,28 @@ def read_graph(root):
                             continue
                         where = f"{os.path.relpath(path, os.path.dirname(root))}:{number}"
                         edges[folder].setdefault(match.group(1), where)
+    return edges
+
+
+def read_unit_graph(root):
+    files = []
+    for base, _, names in os.walk(root):
+        for name in sorted(names):
+            if name.endswith(SOURCES):
+                files.append(os.path.relpath(os.path.join(base, name), root).replace(os.sep, "/"))
+    units = {unit_of(f) for f in files}
+    edges = {u: {} for u in sorted(units)}  # unit -> {included unit: first "file:line"}
+    for relative in sorted(files):
+        here = unit_of(relative)
+        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                match = UNIT_INCLUDE.match(line)
+                if not match:
+                    continue
+                there = unit_of(match.group(1))
+                if there == here or there not in edges:
+                    continue
+                edges[here].setdefault(there, f"src/{relative}:{number}")
     return edges
 
 
@@ -72,10 +118,10 @@ def strongly_connected(edges):
     return found
 
 
-def one_loop(edges, component):
-    """A shortest loop through the component's first folder, as a list of folders."""
+def one_loop(edges, component, start=None):
+    """A shortest loop through `start` (by default the component's first member), as a list."""
     members = set(component)
-    start = component[0]
+    start = start or component[0]
     previous = {start: None}
     queue = [start]
     while queue:
@@ -94,18 +140,37 @@ def one_loop(edges, component):
     return component
 
 
-def main():
-    edges = read_graph(os.path.normpath(ROOT))
-    loops = strongly_connected(edges)
-    if not loops:
-        print(f"check-include-loops: {len(edges)} folders of src/, no folder includes one that includes it back")
-        return 0
+def report(edges, loops, what, known=frozenset()):
     for component in loops:
-        print("folders that include each other: " + ", ".join(component), file=sys.stderr)
-        loop = one_loop(edges, component)
-        print("include loop between folders: " + " -> ".join(loop), file=sys.stderr)
+        print(f"{what} that include each other: " + ", ".join(component), file=sys.stderr)
+        # A kept loop that has grown is shown through one of its new members.
+        loop = one_loop(edges, component, next((m for m in component if m not in known), None))
+        print(f"include loop between {what}: " + " -> ".join(loop), file=sys.stderr)
         for here, there in zip(loop, loop[1:]):
             print(f"  {here} -> {there}: {edges[here][there]}", file=sys.stderr)
+
+
+def main():
+    root = os.path.normpath(ROOT)
+    edges = read_graph(root)
+    loops = strongly_connected(edges)
+    unit_edges = read_unit_graph(root)
+    unit_loops = strongly_connected(unit_edges)
+    found = {frozenset(component) for component in unit_loops}
+    new_unit_loops = [component for component in unit_loops if frozenset(component) not in KEPT_UNIT_LOOPS]
+    gone = sorted(sorted(kept) for kept in KEPT_UNIT_LOOPS - found)
+    if not loops and not new_unit_loops and not gone:
+        print(f"check-include-loops: {len(edges)} folders of src/, no folder includes one that includes it back")
+        print(f"check-include-loops: {len(unit_edges)} units of src/, no unit includes one that includes it back "
+              f"but the {len(KEPT_UNIT_LOOPS)} kept loops:")
+        for kept in sorted(sorted(k) for k in KEPT_UNIT_LOOPS):
+            print("  kept: " + ", ".join(kept))
+        return 0
+    report(edges, loops, "folders")
+    report(unit_edges, new_unit_loops, "units", frozenset().union(*KEPT_UNIT_LOOPS))
+    for kept in gone:
+        print("a kept unit loop is no longer there as listed, update KEPT_UNIT_LOOPS: " + ", ".join(kept),
+              file=sys.stderr)
     return 1
 
 

@@ -5,13 +5,6 @@
 
 #include <cstring>
 
-std::string DateParameterText(const db::DateTime& d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", d.day, d.month, d.year, d.hour, d.minute,
-                  d.second);
-    return buf;
-}
-
 namespace {
 
 // A record from the current row, every column read by name; the newer column, when named,

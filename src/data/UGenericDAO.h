@@ -12,7 +12,12 @@
 #include <string>
 
 // "dd.mm.yyyy hh:mm:ss", the text date parameters are bound with.
-std::string DateParameterText(const db::DateTime& d);
+inline std::string DateParameterText(const db::DateTime& d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", d.day, d.month, d.year, d.hour, d.minute,
+                  d.second);
+    return buf;
+}
 
 template <class M>
 class TGenericDAO {

@@ -2,6 +2,7 @@
 
 #include "data/funcoes.h"
 #include "db/Query.h"
+#include "integration/CaptureCatalogue.h"
 #include "integration/CatalogueSnapshot.h"
 #include "integration/RotinasComunsConfiguracao.h"
 #include "integration/TableSelection.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-const char* const kSuffixes[] = {"_INC", "_ALT", "_EXC"};
-// RDB$TRIGGER_TYPE of after insert, after update, after delete.
-const int kTypes[] = {2, 4, 6};
 const char* const kProcedure = "PGRAVA_MVINTEGGERAL";
 
 bool CallsCaptureProcedure(const std::string& source) {
@@ -22,123 +20,6 @@ bool CallsCaptureProcedure(const std::string& source) {
 }
 
 }  // namespace
-
-std::string CaptureHealth::Normalised(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    bool space = false;
-    for (char ch : text) {
-        if (ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t') {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += ch;
-    }
-    // Triggers are stored from AS on, procedures from after it.
-    if (out.size() >= 3 && (out[0] == 'A' || out[0] == 'a') && (out[1] == 'S' || out[1] == 's') && out[2] == ' ')
-        out.erase(0, 3);
-    return out;
-}
-
-std::string CaptureHealth::StoredPart(const std::string& statement) {
-    for (std::size_t at = statement.find("AS"); at != std::string::npos; at = statement.find("AS", at + 1)) {
-        const bool lineStart = at > 0 && (statement[at - 1] == '\r' || statement[at - 1] == '\n');
-        const bool lineEnd = at + 2 < statement.size() && (statement[at + 2] == '\r' || statement[at + 2] == '\n');
-        if (lineStart && lineEnd) return statement.substr(at);
-    }
-    return statement;
-}
-
-CaptureHealth::StoredTriggers CaptureHealth::ReadCaptureTriggers(db::Connection& c) {
-    StoredTriggers out;
-    db::Query q(c);
-    q.SetSql("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
-             "RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
-             "WHERE RDB$RELATION_NAME IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
-             "(TRIM(RDB$TRIGGER_NAME) LIKE '%\\_INC' ESCAPE '\\' OR "
-             "TRIM(RDB$TRIGGER_NAME) LIKE '%\\_ALT' ESCAPE '\\' OR TRIM(RDB$TRIGGER_NAME) LIKE '%\\_EXC' ESCAPE '\\')");
-    for (q.Open(); !q.Eof(); q.Next())
-        out[q.FieldAt(0).AsString()] = StoredTrigger{q.FieldAt(1).AsString(),
-                                                     static_cast<int>(q.FieldAt(2).AsInteger()),
-                                                     static_cast<int>(q.FieldAt(3).AsInteger()),
-                                                     q.FieldAt(4).AsInteger() == 1, q.FieldAt(5).AsString()};
-    return out;
-}
-
-CaptureHealth::State CaptureHealth::TableState(const StoredTriggers& stored, const std::string& table,
-                                               const std::vector<std::string>& wanted, std::string* detail) {
-    std::vector<std::string> present, absent, differ;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::string name = table + kSuffixes[i];
-        const auto it = stored.find(name);
-        if (it == stored.end()) {
-            absent.push_back(name);
-            continue;
-        }
-        present.push_back(name);
-        if (wanted.size() != 3) continue;
-        const StoredTrigger& t = it->second;
-        if (t.table != table || t.type != kTypes[i] || t.position != 0 || t.inactive ||
-            Normalised(t.source) != Normalised(StoredPart(wanted[i])))
-            differ.push_back(name);
-    }
-    const auto join = [](const std::vector<std::string>& names) {
-        std::string s;
-        for (const auto& n : names) s += (s.empty() ? "" : ", ") + n;
-        return s;
-    };
-    if (present.empty()) return State::NotCaptured;
-    if (wanted.empty()) {
-        if (detail) *detail = "triggers de captura existentes: " + join(present);
-        return present.size() == 3 ? State::Captured : State::Partial;
-    }
-    if (!absent.empty()) {
-        if (detail) *detail = "faltam os triggers " + join(absent);
-        return State::Partial;
-    }
-    if (!differ.empty()) {
-        if (detail)
-            *detail = "os triggers " + join(differ) +
-                      " diferem do que seria gerado hoje para a chave primária da tabela";
-        return State::Stale;
-    }
-    return State::Captured;
-}
-
-CaptureHealth::ProcedureState CaptureHealth::ReadProcedure(db::Connection& c) {
-    ProcedureState s;
-    db::Query q(c);
-    q.SetSql("SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'PGRAVA_MVINTEGGERAL'");
-    q.Open();
-    if (q.Eof()) return s;
-    s.exists = true;
-    const std::string statement = TRotinasComunsConfiguracao::CaptureProcedureStatement();
-    s.sameBody = Normalised(q.FieldAt(0).AsString()) == Normalised(StoredPart(statement));
-    q.Close();
-
-    // Inputs in order with their type and length, against what the statement declares.
-    std::string expected = "ACAO:37:1,TABELA:37:30";
-    for (std::size_t i = 0; i < TRotinasComunsConfiguracao::kKeySlots; ++i)
-        expected += fmt::format(",CHAVE{}:37:{}", i, TRotinasComunsConfiguracao::kKeySlotWidths[i]);
-    q.SetSql("SELECT TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, F.RDB$FIELD_TYPE, "
-             "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$PROCEDURE_PARAMETERS P "
-             "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
-             "WHERE P.RDB$PROCEDURE_NAME = 'PGRAVA_MVINTEGGERAL' "
-             "ORDER BY P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER");
-    std::string actual;
-    for (q.Open(); !q.Eof(); q.Next()) {
-        if (q.FieldAt(1).AsInteger() != 0) {  // an output parameter is a change too
-            actual += ",OUT";
-            continue;
-        }
-        actual += (actual.empty() ? "" : ",") + q.FieldAt(0).AsString() + ":" + q.FieldAt(2).AsString() + ":" +
-                  q.FieldAt(3).AsString();
-    }
-    s.sameParameters = actual == expected;
-    return s;
-}
 
 namespace {
 
@@ -168,7 +49,7 @@ CaptureHealth::Report CaptureHealth::Check(db::Connection& c) {
     Report report;
     const auto catalogue = CatalogueSnapshot::Read(c);
     const auto offered = TableSelection::LoadTables(c);
-    const auto stored = ReadCaptureTriggers(c);
+    const auto stored = CaptureCatalogue::ReadCaptureTriggers(c);
 
     // The tables the ticked features ask for.
     std::map<std::string, std::string> chosenBy;  // table -> feature
@@ -178,7 +59,7 @@ CaptureHealth::Report CaptureHealth::Check(db::Connection& c) {
                 for (const auto& t : TableSelection::FeatureTables(c, f.id)) chosenBy.emplace(UpperText(t), f.name);
     }
 
-    const ProcedureState procedure = ReadProcedure(c);
+    const CaptureCatalogue::ProcedureState procedure = CaptureCatalogue::ReadProcedure(c);
     const bool procedureParametersDiffer = procedure.exists && !procedure.sameParameters;
 
     std::set<std::string> offeredNames;
@@ -197,7 +78,7 @@ CaptureHealth::Report CaptureHealth::Check(db::Connection& c) {
             continue;
         }
         Entry entry{t.name, State::Captured, {}};
-        entry.state = TableState(stored, t.name, wanted, &entry.detail);
+        entry.state = CaptureCatalogue::TableState(stored, t.name, wanted, &entry.detail);
         if (entry.state != State::NotCaptured) anyCaptured = true;
         if (entry.state == State::Captured && procedureParametersDiffer) {
             entry.state = State::Stale;

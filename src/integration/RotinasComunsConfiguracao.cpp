@@ -2,8 +2,8 @@
 
 #include "data/funcoes.h"
 #include "db/Transaction.h"
-#include "integration/CaptureHealth.h"
 #include "integration/CatalogueSnapshot.h"
+#include "integration/PsqlText.h"
 #include "db/DbError.h"
 
 #include <algorithm>
@@ -916,7 +916,7 @@ void TRotinasComunsConfiguracao::RewriteSerialCheckTriggers(db::Connection& c, d
                                       "\rAS\r BEGIN\r" + r.condition + "\r" + r.call + "\r END";
         const Stored& t = it->second;
         if (t.type == types[i] && t.position == 0 && !t.inactive &&
-            CaptureHealth::Normalised(t.source) == CaptureHealth::Normalised(CaptureHealth::StoredPart(statement)))
+            psql::Normalised(t.source) == psql::Normalised(psql::StoredPart(statement)))
             continue;
         ExecuteCommand(c, query, statement);
     }

@@ -3,7 +3,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "integration/CaptureHealth.h"
+#include "integration/CaptureCatalogue.h"
 #include "integration/CatalogueSnapshot.h"
 #include "integration/ConfigurationRun.h"
 
@@ -172,7 +172,7 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
         toolkit.fbAtualizaEstruturaCampo(c, command, t, "FLAGINTEGRACAO", "VARCHAR1", "", " ");
     // Only what differs from what the generator makes today is sent: a selection applied twice
     // sends no statement the second time.
-    const auto procedure = CaptureHealth::ReadProcedure(c);
+    const auto procedure = CaptureCatalogue::ReadProcedure(c);
     if (!procedure.Current()) {
         try {
             toolkit.ExecuteUnparsed(c, TRotinasComunsConfiguracao::CaptureProcedureStatement());
@@ -183,7 +183,7 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
     // Triggers compiled against other parameters are made again.
     const bool remakeAll = procedure.exists && !procedure.sameParameters;
     const auto catalogue = CatalogueSnapshot::Read(c);
-    const auto stored = CaptureHealth::ReadCaptureTriggers(c);
+    const auto stored = CaptureCatalogue::ReadCaptureTriggers(c);
     // A key that stopped fitting since the list was read must not get triggers that would make
     // the shop's writes fail: the table is released and the user told why.
     const auto tooWide = KeysTooWide(c);
@@ -204,8 +204,9 @@ void TableSelection::ApplyTableSelection(TRotinasComunsConfiguracao& toolkit, db
                                 t.name, key == catalogue.primaryKeys.end() ? std::vector<std::string>{}
                                                                            : key->second));
             }
-            const auto state = CaptureHealth::TableState(stored, t.name, wanted);
-            if (wanted.empty() ? state == CaptureHealth::State::NotCaptured : state == CaptureHealth::State::Captured)
+            const auto state = CaptureCatalogue::TableState(stored, t.name, wanted);
+            if (wanted.empty() ? state == CaptureCatalogue::State::NotCaptured
+                               : state == CaptureCatalogue::State::Captured)
                 continue;
         }
         toolkit.ReplaceCaptureTriggers(c, command, t.name, capture, catalogue);

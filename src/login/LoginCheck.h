@@ -6,6 +6,7 @@
 #include "data/Outcome.h"
 #include "db/Connection.h"
 #include "login/EngineCheck.h"
+#include "login/LoginFieldText.h"
 #include "login/MenuRights.h"
 
 #include <cstdint>
@@ -17,10 +18,6 @@
 
 // The logged branch's state, published by the login.
 extern std::string gUFFilial;
-
-// Text as a login field holds it once typed: letters in upper case (the accented ones of Latin-1
-// included), cut at maxChars characters. The command line fills the fields and finds users with it.
-std::string LoginFieldText(const std::string& typed, std::size_t maxChars = std::string::npos);
 
 struct TLoginField {
     std::string text;

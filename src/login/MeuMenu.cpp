@@ -3,7 +3,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "login/LoginCheck.h"
+#include "login/LoginFieldText.h"
 
 #include <stdexcept>
 
