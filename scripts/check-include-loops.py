@@ -17,9 +17,6 @@ KEPT_UNIT_LOOPS = {
     # The connection and its statements share one private implementation (the engine's
     # handles, the open statements a transaction's end releases).
     frozenset({"db/Connection", "db/FbInternal", "db/Query"}),
-    # The message's record is declared with the client that sends it; the MIME composer reads
-    # it and the client streams the composer's bytes.
-    frozenset({"mail/MimeMessage", "mail/SmtpClient"}),
     # The reader base class creates the reader of the configured family, which derives from it.
     frozenset({"login/ClassSenhaBiometrica", "login/classNitgenFingerPrint", "login/classZKFingerPrint"}),
 }

@@ -308,18 +308,6 @@ std::string EncodeHeaderText(std::string_view utf8, std::size_t used) {
     return out;
 }
 
-void SmtpMessage::AddRecipients(std::string_view list) {
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const auto end = std::min(list.find(';', start), list.size());
-        std::string a(list.substr(start, end - start));
-        a.erase(0, a.find_first_not_of(" \t"));
-        a.erase(a.find_last_not_of(" \t") + 1);
-        if (!a.empty()) to.push_back({a, {}});
-        start = end + 1;
-    }
-}
-
 MimeMessage::MimeMessage(const SmtpMessage& m) {
     if (m.fromAddress.empty()) throw SmtpError(Kind::Input, "Endereço do remetente não informado.");
     CheckAddress(m.fromAddress);

@@ -1,6 +1,6 @@
 #pragma once
 // An SmtpMessage turned into the bytes of an Internet message (RFC 5322 with MIME).
-#include "mail/SmtpClient.h"
+#include "mail/SmtpMessage.h"
 
 #include <fstream>
 #include <string>

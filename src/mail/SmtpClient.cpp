@@ -14,9 +14,6 @@
 
 namespace mail {
 
-SmtpError::SmtpError(Kind kind, const std::string& message, std::string serverReply)
-    : std::runtime_error(message), kind_(kind), serverReply_(std::move(serverReply)) {}
-
 namespace {
 
 using Kind = SmtpError::Kind;
