@@ -1,6 +1,7 @@
 #include "approval/SenhaAlcada.h"
 
 #include "data/AnalyticsHook.h"
+#include "data/Outcome.h"
 #include "data/UConexao.h"
 #include "data/UCriptografiaUtil.h"
 #include "data/funcoes.h"
@@ -282,6 +283,7 @@ void TFSenhaAlcada::LeitorRegistraJanela() {
         mensagemLeitor_ = mensagem;
         Guarded([this] { PDigitalLidaAlcada(); });
     });
+    leitor.SetOnFalha(ShowNotice);
     // The users are there before the first finger: a blocking capture reads one at once.
     if (!usuariosDigitais_) usuariosDigitais_ = FCarregaUsuariosAlcada();
     // Listening starts from the event loop, so that a capture that approves at once closes a

@@ -34,7 +34,8 @@ int Log(Context& c) {
         std::string to = o.Has("to") && !o.Value("to").empty() ? o.Value("to") : consulta::kBlankDate;
         DateField ini = TextField(from), fim = TextField(to);
         // The window's checks, in its order; their messages reach standard error.
-        if (!consulta::CheckStartDate(ini, fim) || !consulta::CheckEndDate(ini, fim)) return kFailed;
+        if (!consulta::CheckStartDate(ini, fim, c.outcome) || !consulta::CheckEndDate(ini, fim, c.outcome))
+            return kFailed;
         if (!ParseDate(from, criterios.inicio) || !ParseDate(to, criterios.fim)) return kFailed;
     } else if (o.Has("from") || o.Has("to")) {
         c.err << consulta::kPeriodNotApplied << '\n';

@@ -219,7 +219,7 @@ SimpleDate Today() {
             static_cast<int>(static_cast<unsigned>(d.day()))};
 }
 
-std::string CompleteDate(const std::string& typed) {
+std::string CompleteDate(const std::string& typed, Outcome& outcome) {
     const SimpleDate today = Today();
     std::string text = typed;
     const std::string yearPart = Chars(TrimText(text), 7, 10);
@@ -239,7 +239,7 @@ std::string CompleteDate(const std::string& typed) {
     text = Chars(text, 1, 6) + ReplaceAllText(Chars(text, 7, 10), " ", "");
     if (!Blank(Chars(TrimText(text), 9, 10))) {
         if (TrimText(Chars(TrimText(text), 9, 10)).size() == 1)
-            TMessageUtil::MessageBox("Período inválido.\r" + text, "Alerta", DialogIcon::Warning);
+            outcome.Add({DialogKind::MessageBox, "Período inválido.\r" + text, "Alerta", DialogIcon::Warning}, true);
         return text;
     }
     if (Blank(Chars(text, 7, 8))) return text;
@@ -260,16 +260,18 @@ bool ParseDate(const std::string& text, SimpleDate& out) {
 }
 
 bool ValidatePeriod(DateField& ini, DateField& fim, const std::string& iniLabel,
-                    const std::string& which, const std::string& fimLabel) {
+                    const std::string& which, const std::string& fimLabel, Outcome& outcome) {
     if (!ini.enabled() || !fim.enabled()) return true;
     const std::string iniName = Capitalised(iniLabel);
     const std::string fimName = Capitalised(fimLabel);
-    auto refuse = [](const std::string& message, DateField& field) {
-        TMessageUtil::MessageBox(message, "Alerta", DialogIcon::Warning, field.focus);
+    // The field takes the focus once the notice has been seen.
+    auto refuse = [&outcome](const std::string& message, DateField& field) {
+        outcome.Add({DialogKind::MessageBox, message, "Alerta", DialogIcon::Warning}, true);
+        if (field.focus) field.focus();
         return false;
     };
-    ini.setText(CompleteDate(ini.text()));
-    fim.setText(CompleteDate(fim.text()));
+    ini.setText(CompleteDate(ini.text(), outcome));
+    fim.setText(CompleteDate(fim.text(), outcome));
     SimpleDate a{}, b{};
     const bool iniValid = ParseDate(ini.text(), a);
     if (!iniValid) {

@@ -1,6 +1,7 @@
 #pragma once
 // General routines shared by every window and toolkit: transactions with the shared
 // descriptor, catalogue probes, lookups, small text and date routines.
+#include "data/Outcome.h"
 #include "data/uMessageUtil.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -73,8 +74,9 @@ struct SimpleDate {
 void SetTodayForTests(const SimpleDate* today);
 SimpleDate Today();
 
-// Completes a "dd/mm/yyyy" mask text as typed (blanks where nothing was typed).
-std::string CompleteDate(const std::string& typed);
+// Completes a "dd/mm/yyyy" mask text as typed (blanks where nothing was typed). A year cut
+// short by a blank is reported to `outcome` as an invalid period.
+std::string CompleteDate(const std::string& typed, Outcome& outcome);
 // A valid "dd/mm/yyyy" date, or nothing.
 bool ParseDate(const std::string& text, SimpleDate& out);
 
@@ -85,8 +87,10 @@ struct DateField {
     std::function<bool()> enabled;
     FocusTarget focus;  // brings its tab page to the front, then focuses the field
 };
+// Completes both fields, then checks the one named by `which` ("Ini" or "Fim"). A refusal is
+// reported to `outcome`, then the refused field gets the focus.
 bool ValidatePeriod(DateField& initial, DateField& final, const std::string& initialLabel,
-                    const std::string& which, const std::string& finalLabel);
+                    const std::string& which, const std::string& finalLabel, Outcome& outcome);
 
 // Binds a window's queries to the connection it works on.
 void BindConnection(std::initializer_list<db::Query*> queries, db::Connection& connection);

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/FbInternal.h"
+#include "db/InputMessage.h"
 #include "db/SqlParams.h"
 
 #include <algorithm>
@@ -208,18 +209,7 @@ void Query::Prepare(void* transaction) {
     auto* tx = static_cast<ITransaction*>(transaction);
     const std::string text = parse_ ? ParseNamedParams(sql_).sql : sql_;
     if (h_->stmt && h_->preparedText == text) return;
-    if (h_->outMeta) {
-        h_->outMeta->release();
-        h_->outMeta = nullptr;
-    }
-    if (h_->stmt) {
-        try {
-            fb::Call([&](ThrowStatusWrapper* st) { h_->stmt->free(st); });
-        } catch (const DbError&) {
-            h_->stmt->release();
-        }
-        h_->stmt = nullptr;
-    }
+    ReleaseStatement();
     const std::string wire = fb::ToWire(text);
     h_->stmt = fb::Call([&](ThrowStatusWrapper* st) {
         return conn_->impl().attachment->prepare(
@@ -260,113 +250,18 @@ void Query::BindAndRun(bool wantCursor) {
             h_->ownTx = tx;
         }
 
-        // Input message: every parameter travels in the type of the value given.
-        IMessageMetadata* inMeta = fb::Call([&](ThrowStatusWrapper* st) {
-            return h_->stmt->getInputMetadata(st);
-        });
-        std::vector<unsigned char> inBuffer;
-        IMessageMetadata* sendMeta = nullptr;
-        std::vector<std::string> wireTexts(positionNames_.size());
-        fb::Call([&](ThrowStatusWrapper* st) {
-            const unsigned count = inMeta->getCount(st);
-            if (count != positionNames_.size())
-                throw DbError(fmt::format("O comando espera {} parâmetros e recebeu {}.", count,
-                                          positionNames_.size()));
-            IMetadataBuilder* b = inMeta->getBuilder(st);
-            for (unsigned i = 0; i < count; ++i) {
-                const Value& v = ParamByName(positionNames_[i]).Get();
-                const unsigned origType = inMeta->getType(st, i);
-                if (std::holds_alternative<std::string>(v)) {
-                    wireTexts[i] = fb::ToWire(std::get<std::string>(v));
-                    if (origType == SQL_BLOB) continue;  // sent as a blob id
-                    b->setType(st, i, SQL_VARYING);
-                    b->setScale(st, i, 0);
-                    b->setLength(st, i, static_cast<unsigned>(std::max<std::size_t>(1, wireTexts[i].size())));
-                    if (origType != SQL_TEXT && origType != SQL_VARYING) b->setCharSet(st, i, 0);
-                } else if (std::holds_alternative<std::int64_t>(v)) {
-                    b->setType(st, i, SQL_INT64);
-                    b->setLength(st, i, sizeof(std::int64_t));
-                    b->setScale(st, i, 0);
-                } else if (std::holds_alternative<double>(v)) {
-                    b->setType(st, i, SQL_DOUBLE);
-                    b->setLength(st, i, sizeof(double));
-                    b->setScale(st, i, 0);
-                } else if (std::holds_alternative<DateTime>(v)) {
-                    b->setType(st, i, SQL_TIMESTAMP);
-                    b->setLength(st, i, sizeof(ISC_TIMESTAMP));
-                    b->setScale(st, i, 0);
-                }
-            }
-            sendMeta = b->getMetadata(st);
-            b->release();
-            inMeta->release();
-            inMeta = nullptr;
+        std::vector<const Value*> values;
+        values.reserve(positionNames_.size());
+        for (const auto& name : positionNames_) values.push_back(&ParamByName(name).Get());
+        fb::InputMessage input(impl.attachment, tx, h_->stmt, values);
 
-            inBuffer.assign(sendMeta->getMessageLength(st), 0);
-            for (unsigned i = 0; i < count; ++i) {
-                const Value& v = ParamByName(positionNames_[i]).Get();
-                unsigned char* data = inBuffer.data() + sendMeta->getOffset(st, i);
-                auto* nullInd =
-                    reinterpret_cast<short*>(inBuffer.data() + sendMeta->getNullOffset(st, i));
-                *nullInd = 0;
-                if (std::holds_alternative<std::monostate>(v)) {
-                    *nullInd = -1;
-                } else if (std::holds_alternative<std::string>(v)) {
-                    const std::string& w = wireTexts[i];
-                    if (sendMeta->getType(st, i) == SQL_BLOB) {
-                        ISC_QUAD id{};
-                        IBlob* blob = impl.attachment->createBlob(st, tx, &id, 0, nullptr);
-                        for (std::size_t off = 0; off < w.size(); off += 32768) {
-                            const auto n = static_cast<unsigned>(std::min<std::size_t>(32768, w.size() - off));
-                            blob->putSegment(st, n, w.data() + off);
-                        }
-                        blob->close(st);
-                        std::memcpy(data, &id, sizeof id);
-                    } else {
-                        const auto len = static_cast<unsigned short>(w.size());
-                        std::memcpy(data, &len, sizeof len);
-                        std::memcpy(data + sizeof len, w.data(), w.size());
-                    }
-                } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
-                    std::memcpy(data, n, sizeof *n);
-                } else if (const auto* d = std::get_if<double>(&v)) {
-                    std::memcpy(data, d, sizeof *d);
-                } else if (const auto* t = std::get_if<DateTime>(&v)) {
-                    ISC_TIMESTAMP ts{};
-                    ts.timestamp_date = fb::Util()->encodeDate(static_cast<unsigned>(t->year),
-                                                               static_cast<unsigned>(t->month),
-                                                               static_cast<unsigned>(t->day));
-                    ts.timestamp_time = fb::Util()->encodeTime(
-                        static_cast<unsigned>(t->hour), static_cast<unsigned>(t->minute),
-                        static_cast<unsigned>(t->second), static_cast<unsigned>(t->fraction));
-                    std::memcpy(data, &ts, sizeof ts);
-                }
-            }
-        });
+        DescribeOutput();
 
-        // Output message, described once per preparation.
-        fb::Call([&](ThrowStatusWrapper* st) {
-            if (!h_->outMeta) h_->outMeta = h_->stmt->getOutputMetadata(st);
-            const unsigned n = h_->outMeta->getCount(st);
-            fields_.clear();
-            for (unsigned i = 0; i < n; ++i) {
-                const char* alias = h_->outMeta->getAlias(st, i);
-                fields_.emplace_back(fb::FromWire(alias), static_cast<int>(h_->outMeta->getType(st, i)),
-                                     h_->outMeta->getScale(st, i),
-                                     static_cast<int>(h_->outMeta->getCharSet(st, i)));
-            }
-            h_->outBuffer.assign(h_->outMeta->getMessageLength(st), 0);
-        });
-
-        struct MetaGuard {
-            IMessageMetadata*& m;
-            ~MetaGuard() { if (m) m->release(); }
-        } guard{sendMeta};
         h_->boundTx = tx;
         ++impl.statements;
         if (isSelect) {
             h_->cursor = fb::Call([&](ThrowStatusWrapper* st) {
-                return h_->stmt->openCursor(st, tx, sendMeta, inBuffer.data(), h_->outMeta, 0);
+                return h_->stmt->openCursor(st, tx, input.Metadata(), input.Data(), h_->outMeta, 0);
             });
             active_ = true;
             eof_ = false;
@@ -377,7 +272,7 @@ void Query::BindAndRun(bool wantCursor) {
         }
         const bool hasOutput = !fields_.empty();
         fb::Call([&](ThrowStatusWrapper* st) {
-            h_->stmt->execute(st, tx, sendMeta, inBuffer.data(), hasOutput ? h_->outMeta : nullptr,
+            h_->stmt->execute(st, tx, input.Metadata(), input.Data(), hasOutput ? h_->outMeta : nullptr,
                               hasOutput ? h_->outBuffer.data() : nullptr);
             rowsAffected_ = static_cast<std::int64_t>(h_->stmt->getAffectedRecords(st));
         });
@@ -399,6 +294,22 @@ void Query::BindAndRun(bool wantCursor) {
         eof_ = true;
         throw;
     }
+}
+
+// Output message, described once per preparation.
+void Query::DescribeOutput() {
+    fb::Call([&](ThrowStatusWrapper* st) {
+        if (!h_->outMeta) h_->outMeta = h_->stmt->getOutputMetadata(st);
+        const unsigned n = h_->outMeta->getCount(st);
+        fields_.clear();
+        for (unsigned i = 0; i < n; ++i) {
+            const char* alias = h_->outMeta->getAlias(st, i);
+            fields_.emplace_back(fb::FromWire(alias), static_cast<int>(h_->outMeta->getType(st, i)),
+                                 h_->outMeta->getScale(st, i),
+                                 static_cast<int>(h_->outMeta->getCharSet(st, i)));
+        }
+        h_->outBuffer.assign(h_->outMeta->getMessageLength(st), 0);
+    });
 }
 
 void Query::FetchRow() {
@@ -482,12 +393,7 @@ void Query::FetchRow() {
     });
     if (eof_ && h_->cursor && h_->ownTx) {
         // Nothing more to read: free the cursor and end its transaction now.
-        try {
-            fb::Call([&](ThrowStatusWrapper* st) { h_->cursor->close(st); });
-        } catch (const DbError&) {
-            h_->cursor->release();
-        }
-        h_->cursor = nullptr;
+        CloseCursor();
         FinishOwnTransaction(true);
     }
 }
@@ -523,14 +429,7 @@ void Query::FinishOwnTransaction(bool commit) {
 }
 
 void Query::Close() {
-    if (h_->cursor) {
-        try {
-            fb::Call([&](ThrowStatusWrapper* st) { h_->cursor->close(st); });
-        } catch (const DbError&) {
-            h_->cursor->release();
-        }
-        h_->cursor = nullptr;
-    }
+    if (h_->cursor) CloseCursor();
     if (h_->ownTx) {
         try {
             FinishOwnTransaction(true);
@@ -546,20 +445,26 @@ void Query::Close() {
 void Query::ReleaseForTransactionEnd(const void* transaction) {
     if (h_->boundTx == transaction) {
         // The engine closes a transaction's cursors with it; rows already read stay readable.
-        if (h_->cursor) {
-            try {
-                fb::Call([&](ThrowStatusWrapper* st) { h_->cursor->close(st); });
-            } catch (const DbError&) {
-                h_->cursor->release();
-            }
-            h_->cursor = nullptr;
-        }
+        if (h_->cursor) CloseCursor();
         h_->boundTx = nullptr;
     }
 }
 
 void Query::ReleaseAll() {
     Close();
+    ReleaseStatement();
+}
+
+void Query::CloseCursor() {
+    try {
+        fb::Call([&](ThrowStatusWrapper* st) { h_->cursor->close(st); });
+    } catch (const DbError&) {
+        h_->cursor->release();
+    }
+    h_->cursor = nullptr;
+}
+
+void Query::ReleaseStatement() {
     if (h_->outMeta) {
         h_->outMeta->release();
         h_->outMeta = nullptr;

@@ -117,8 +117,11 @@ private:
     struct Handles;
     void Prepare(void* transaction);
     void BindAndRun(bool wantCursor);
+    void DescribeOutput();
     void FetchRow();
     void FinishOwnTransaction(bool commit);
+    void CloseCursor();
+    void ReleaseStatement();
 
     Connection* conn_;
     std::string sql_;

@@ -11,10 +11,14 @@
 #include "integration/StructureUpgrade.h"
 #include "integration/classEnvioEmailOffline.h"
 #include "login-ui/UProgressoControleAcesso.h"
+#include "util/CheckListBox.h"
+#include "util/CompactTabStyle.h"
 #include "util/DigitsOnly.h"
+#include "util/EnterWatcher.h"
 #include "util/FieldExit.h"
 #include "util/Focus.h"
 #include "util/KeyPreview.h"
+#include "util/LookupCombo.h"
 #include "util/MaskEdit.h"
 #include "util/PasswordEcho.h"
 
@@ -24,9 +28,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,9 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -59,132 +58,12 @@ T* At(std::vector<T>& items, int row) {
     return row >= 0 && static_cast<std::size_t>(row) < items.size() ? &items[static_cast<std::size_t>(row)] : nullptr;
 }
 
-// A check list whose items run down the first column, then the next, as many columns as
-// asked, with a horizontal scroll bar when they do not fit.
-class CheckListBox : public QListWidget {
-public:
-    CheckListBox(const char* name, int columns, int itemHeight, QWidget* parent)
-        : QListWidget(parent), columns_(columns), itemHeight_(itemHeight) {
-        setObjectName(QString::fromLatin1(name));
-        setViewMode(QListView::ListMode);
-        setFlow(QListView::TopToBottom);
-        setWrapping(true);
-        setResizeMode(QListView::Adjust);
-        setUniformItemSizes(true);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        UpdateGrid();
-    }
-
-    QListWidgetItem* AddCheck(const std::string& text, bool ticked) {
-        auto* item = new QListWidgetItem(Q(text), this);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-        const int width = fontMetrics().horizontalAdvance(item->text());
-        if (width > widestText_) {
-            widestText_ = width;
-            UpdateGrid();
-        }
-        return item;
-    }
-    void Reset() {
-        clear();
-        widestText_ = 0;
-        UpdateGrid();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QListWidget::resizeEvent(event);
-        UpdateGrid();
-    }
-
-private:
-    // The columns share the width; when a long name would be cut, fewer columns show at once.
-    void UpdateGrid() {
-        const int readable = std::max(60, widestText_ + style()->pixelMetric(QStyle::PM_IndicatorWidth) + 20);
-        const int available = viewport()->width() - 2;
-        const int shown = std::clamp(available / readable, 1, columns_);
-        const int width = std::max(readable, available / shown);
-        if (gridSize() != QSize(width, itemHeight_)) setGridSize(QSize(width, itemHeight_));
-    }
-
-    int columns_;
-    int itemHeight_;
-    int widestText_ = 0;
-};
+using util::CheckListBox;
+using util::CompactTabStyle;
+using util::EnterWatcher;
+using util::LookupCombo;
 
 CheckListBox* Checks(QListWidget* list) { return static_cast<CheckListBox*>(list); }
-
-// The branch lookup: reports when its list closes and the key that closed it (the list is
-// a window of its own, out of reach of the form's key preview).
-class LookupCombo : public QComboBox {
-public:
-    explicit LookupCombo(std::function<void(int closingKey)> onCloseUp) : onCloseUp_(std::move(onCloseUp)) {}
-
-    void showPopup() override {
-        closingKey_ = 0;
-        if (!watching_) {
-            view()->installEventFilter(this);
-            watching_ = true;
-        }
-        QComboBox::showPopup();
-    }
-    void hidePopup() override {
-        // Qt also calls this on many occasions when no list is open.
-        const bool wasOpen = view()->window()->isVisible();
-        QComboBox::hidePopup();
-        if (!wasOpen || !onCloseUp_) return;
-        // A mouse pick is applied only after the list closes: report once it has been.
-        QMetaObject::invokeMethod(
-            this, [this, key = closingKey_] { onCloseUp_(key); }, Qt::QueuedConnection);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view() && event->type() == QEvent::KeyPress)
-            closingKey_ = static_cast<const QKeyEvent*>(event)->key();
-        return QComboBox::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(int)> onCloseUp_;
-    int closingKey_ = 0;
-    bool watching_ = false;
-};
-
-// Tabs with less room beside their captions, so that the five of them fit the window's width.
-class CompactTabStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_TabBarTabHSpace) return 12;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// Calls `onEnter` when the control receives the focus from the user or from the program,
-// not when its window is merely re-activated (after a message box, for instance).
-class EnterWatcher : public QObject {
-public:
-    EnterWatcher(QWidget* control, std::function<void()> onEnter)
-        : QObject(control), control_(control), onEnter_(std::move(onEnter)) {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == control_ && event->type() == QEvent::FocusIn) {
-            const auto reason = static_cast<const QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) onEnter_();
-        }
-        return false;
-    }
-
-private:
-    QWidget* control_;
-    std::function<void()> onEnter_;
-};
 
 QLabel* NewLabel(const QString& text, QWidget* buddy = nullptr, const char* name = nullptr) {
     auto* label = new QLabel(text);

@@ -1,6 +1,7 @@
 #include "integration/ConsExports.h"
 
 #include "data/AnalyticsHook.h"
+#include "data/Outcome.h"
 #include "data/TranslateDatabaseError.h"
 #include "data/uMessageUtil.h"
 #include "db/Connection.h"
@@ -335,12 +336,14 @@ DateField TFConsExports::Field(util::MaskedEdit* edit) {
 
 bool TFConsExports::CheckStartDate() {
     DateField ini = Field(DataIni), fim = Field(DataFim);
-    return consulta::CheckStartDate(ini, fim);
+    Outcome shown = ShownOutcome();
+    return consulta::CheckStartDate(ini, fim, shown);
 }
 
 bool TFConsExports::CheckEndDate() {
     DateField ini = Field(DataIni), fim = Field(DataFim);
-    return consulta::CheckEndDate(ini, fim);
+    Outcome shown = ShownOutcome();
+    return consulta::CheckEndDate(ini, fim, shown);
 }
 
 void TFConsExports::DataIniExit(bool leftWithEnter) {

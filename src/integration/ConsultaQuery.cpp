@@ -20,20 +20,20 @@ db::DateTime FirstMoment(const SimpleDate& d) { return db::DateTime::Date(d.year
 
 }  // namespace
 
-bool CheckStartDate(DateField& ini, DateField& fim) {
+bool CheckStartDate(DateField& ini, DateField& fim, Outcome& outcome) {
     if (ini.text() == kBlankDate) {
         ini.setText(kStartWhenBlank);
         return true;
     }
-    return ValidatePeriod(ini, fim, kIniLabel, "Ini", kFimLabel);
+    return ValidatePeriod(ini, fim, kIniLabel, "Ini", kFimLabel, outcome);
 }
 
-bool CheckEndDate(DateField& ini, DateField& fim) {
+bool CheckEndDate(DateField& ini, DateField& fim, Outcome& outcome) {
     if (fim.text() == kBlankDate) {
         fim.setText(kEndWhenBlank);
         return true;
     }
-    return ValidatePeriod(ini, fim, kIniLabel, "Fim", kFimLabel);
+    return ValidatePeriod(ini, fim, kIniLabel, "Fim", kFimLabel, outcome);
 }
 
 // ---- statements ------------------------------------------------------------------------

@@ -33,11 +33,11 @@ inline constexpr const char* kNoChangeLog =
 inline bool PeriodApplies(Filtro filtro) { return filtro != Filtro::NaoExportados; }
 
 // The start-date check: a blank start becomes 01/01/1950; otherwise the period is validated
-// from the start field's side. True when the field is usable. Messages go through
-// TMessageUtil and focus the offending field.
-bool CheckStartDate(DateField& ini, DateField& fim);
+// from the start field's side. True when the field is usable. Refusals are reported to
+// `outcome`, then the offending field gets the focus.
+bool CheckStartDate(DateField& ini, DateField& fim, Outcome& outcome);
 // The end-date check: a blank end becomes 01/01/2999; otherwise validated from its side.
-bool CheckEndDate(DateField& ini, DateField& fim);
+bool CheckEndDate(DateField& ini, DateField& fim, Outcome& outcome);
 
 struct Criterios {
     SimpleDate inicio{1950, 1, 1};

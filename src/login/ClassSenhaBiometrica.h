@@ -2,6 +2,8 @@
 // The fingerprint reader behind one abstract class, and the users enrolled for fingerprint
 // login. The families wrap a vendor SDK through a small interface each (LeitorSdk.h); where
 // no SDK exists the family's constructor fails and the windows go on without a reader.
+#include "data/Outcome.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,9 +76,13 @@ public:
 
     void SetOnLeitura(void* dono, TEventoLeitura evento) { donoLeitura_ = dono, onLeitura_ = std::move(evento); }
     void SetOnAvisoCaptura(void* dono, TEventoCaptura evento) { donoAviso_ = dono, onAviso_ = std::move(evento); }
-    void LimparEventos() { SetOnLeitura(nullptr, {}), SetOnAvisoCaptura(nullptr, {}); }
+    // What went wrong inside a capture event, which nobody else could be told: the window
+    // listening to the reader shows it.
+    void SetOnFalha(Outcome::Listener evento) { onFalha_ = std::move(evento); }
+    void LimparEventos() { SetOnLeitura(nullptr, {}), SetOnAvisoCaptura(nullptr, {}), SetOnFalha({}); }
     bool TemOnLeitura() const { return static_cast<bool>(onLeitura_); }
     bool TemOnAvisoCaptura() const { return static_cast<bool>(onAviso_); }
+    bool TemOnFalha() const { return static_cast<bool>(onFalha_); }
     void* DonoLeitura() const { return donoLeitura_; }
 
     std::uint8_t Modo() const { return modo_; }
@@ -97,6 +103,9 @@ protected:
     void Avisa(int actionResult) {
         if (onAviso_) onAviso_(donoAviso_, actionResult);
     }
+    void Falhou(const std::string& texto) {
+        if (onFalha_) onFalha_({DialogKind::Error, texto, {}, DialogIcon::Error});
+    }
 
     std::uint8_t modo_ = 0;
     std::uint8_t resultado_ = 0;
@@ -107,6 +116,7 @@ private:
     void* donoAviso_ = nullptr;
     TEventoLeitura onLeitura_;
     TEventoCaptura onAviso_;
+    Outcome::Listener onFalha_;
 };
 
 // "0" the family with capture events, "1" the family with a blocking capture, anything else

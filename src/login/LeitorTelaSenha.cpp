@@ -33,6 +33,9 @@ void TLeitorTelaSenha::PIniciaLeitorBiometrico() {
         leitor.AtivarSeInativo();
         leitor.SetOnAvisoCaptura(nullptr, {});
         leitor.SetOnLeitura(this, [this](void*, int, const std::string&) { PDigitalLida(); });
+        leitor.SetOnFalha([this](const Notice& n) {
+            if (notify_) notify_(n);
+        });
         if (!usuarios_) {
             usuarios_ = CarregarUsuariosBiometricos(connection_);
             if (usuarios_->Vazia()) modoLeitor_ = false;

@@ -262,7 +262,8 @@ void TLoginCheck::PDefineDataMovimento() {
 
 bool TLoginCheck::DataMovExit2() {
     if (!DataMov.enabled) return true;
-    DataMov.text = CompleteDate(DataMov.text);
+    Outcome completion([this](const Notice& n) { Notify(n.kind, n.text, n.title, n.icon); });
+    DataMov.text = CompleteDate(DataMov.text, completion);
     SimpleDate d{};
     if (!ParseDate(DataMov.text, d)) {
         if (!DataMov.text.empty() && DataMov.text != kBlankDate) {

@@ -1,17 +1,15 @@
 #include "login/classZKFingerPrint.h"
 
-#include "data/uMessageUtil.h"
-
 TZKFingerPrint::TZKFingerPrint() {
     try {
         engine_ = TProvedorSdkLeitor::Atual().CriarZK();
-        // A failing capture event ends in the program's general error display, as any
-        // event of the message loop would, never in the loop itself.
+        // A failing capture event is reported as an error to the listening window, as any
+        // event of the message loop would be, never left to the loop itself.
         engine_->SetOnCapture([this](bool actionResult, const std::string& aTemplate) {
             try {
                 OnCapture(actionResult, aTemplate);
             } catch (const std::exception& e) {
-                TMessageUtil::ShowError(e.what());
+                Falhou(e.what());
             }
         });
     } catch (const std::exception& e) {

@@ -50,10 +50,11 @@ TEST_F(DateTest, CompleteDateFromWhatWasTyped) {
         {"31/02/2024", "31/02/2024", nullptr},  // completed, not validated
     };
     for (const auto& c : cases) {
-        dialogs_.Clear();
-        EXPECT_EQ(CompleteDate(c.typed), c.expected) << "'" << c.typed << "'";
-        EXPECT_TRUE(dialogs_.Dialogs().empty()) << c.typed;
+        Outcome outcome;
+        EXPECT_EQ(CompleteDate(c.typed, outcome), c.expected) << "'" << c.typed << "'";
+        EXPECT_TRUE(outcome.Notices().empty()) << c.typed;
     }
+    EXPECT_TRUE(dialogs_.Dialogs().empty());
 }
 
 struct Field {
@@ -83,18 +84,19 @@ TEST_F(DateTest, ValidatePeriodMessagesAndFocus) {
         {"10/  /    ", "12/  /    ", "Fim", true, nullptr, 0, 0},
     };
     for (const auto& c : cases) {
-        dialogs_.Clear();
+        Outcome outcome;
         Field ini{c.ini}, fim{c.fim};
         auto a = ini.Bind();
         auto b = fim.Bind();
-        EXPECT_EQ(ValidatePeriod(a, b, "DATA INICIAL", c.which, "Data Final"), c.ok) << c.ini << " " << c.fim;
+        EXPECT_EQ(ValidatePeriod(a, b, "DATA INICIAL", c.which, "Data Final", outcome), c.ok) << c.ini << " " << c.fim;
         if (c.message) {
-            ASSERT_EQ(dialogs_.Dialogs().size(), 1u);
-            EXPECT_EQ(dialogs_.Dialogs()[0].text, c.message);
-            EXPECT_EQ(dialogs_.Dialogs()[0].title, "Alerta");
-            EXPECT_EQ(dialogs_.Dialogs()[0].icon, DialogIcon::Warning);
+            ASSERT_EQ(outcome.Notices().size(), 1u);
+            EXPECT_EQ(outcome.Notices()[0].kind, DialogKind::MessageBox);
+            EXPECT_EQ(outcome.Notices()[0].text, c.message);
+            EXPECT_EQ(outcome.Notices()[0].title, "Alerta");
+            EXPECT_EQ(outcome.Notices()[0].icon, DialogIcon::Warning);
         } else {
-            EXPECT_TRUE(dialogs_.Dialogs().empty());
+            EXPECT_TRUE(outcome.Notices().empty());
         }
         EXPECT_EQ(ini.focused, c.focusIni);
         EXPECT_EQ(fim.focused, c.focusFim);
@@ -103,21 +105,27 @@ TEST_F(DateTest, ValidatePeriodMessagesAndFocus) {
     Field ini{"10/  /    "}, fim{"12/  /    "};
     auto a = ini.Bind();
     auto b = fim.Bind();
-    ValidatePeriod(a, b, "Data Inicial", "Ini", "Data Final");
+    Outcome outcome;
+    ValidatePeriod(a, b, "Data Inicial", "Ini", "Data Final", outcome);
     EXPECT_EQ(ini.text, "10/03/2024");
     fim.enabled = false;
     ini.text = "xx";
-    EXPECT_TRUE(ValidatePeriod(a, b, "Data Inicial", "Ini", "Data Final"));
+    EXPECT_TRUE(ValidatePeriod(a, b, "Data Inicial", "Ini", "Data Final", outcome));
     EXPECT_EQ(ini.text, "xx");
+    EXPECT_TRUE(dialogs_.Dialogs().empty());
 }
 
 TEST_F(DateTest, OneDigitInTheLastYearPlacesIsAnInvalidPeriod) {
-    EXPECT_EQ(CompleteDate("05/03/202 "), "05/03/2202");
+    Outcome outcome;
+    EXPECT_EQ(CompleteDate("05/03/202 ", outcome), "05/03/2202");
+    EXPECT_TRUE(outcome.Notices().empty());
+    EXPECT_EQ(CompleteDate("05/03/20 4", outcome), "05/03/204");
+    ASSERT_EQ(outcome.Notices().size(), 1u);
+    EXPECT_EQ(outcome.Notices()[0].kind, DialogKind::MessageBox);
+    EXPECT_EQ(outcome.Notices()[0].text, "Período inválido.\r05/03/204");
+    EXPECT_EQ(outcome.Notices()[0].title, "Alerta");
+    EXPECT_EQ(outcome.Notices()[0].icon, DialogIcon::Warning);
     EXPECT_TRUE(dialogs_.Dialogs().empty());
-    EXPECT_EQ(CompleteDate("05/03/20 4"), "05/03/204");
-    ASSERT_EQ(dialogs_.Dialogs().size(), 1u);
-    EXPECT_EQ(dialogs_.Dialogs()[0].text, "Período inválido.\r05/03/204");
-    EXPECT_EQ(dialogs_.Dialogs()[0].title, "Alerta");
 }
 
 TEST(Funcoes, DatabaseRoutines) {

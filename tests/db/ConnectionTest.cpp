@@ -83,6 +83,22 @@ TEST_F(ConnectionTest, UnsetParameterIsAnErrorNotANull) {
     EXPECT_EQ(Count(conn_), 1);
 }
 
+TEST_F(ConnectionTest, PlaceholdersTheTextDoesNotNameAreRefusedAndTheQueryStaysUsable) {
+    db::Query q(conn_);
+    q.SetParseParams(false);
+    q.SetSql("INSERT INTO T (K, S) VALUES (?, ?)");
+    try {
+        q.ExecSql();
+        ADD_FAILURE() << "ran without values";
+    } catch (const db::DbError& e) {
+        EXPECT_STREQ(e.what(), "O comando espera 2 parâmetros e recebeu 0.");
+    }
+    EXPECT_EQ(Count(conn_), 0);
+    q.SetSql("INSERT INTO T (K, S) VALUES (1, 'um')");
+    q.ExecSql();
+    EXPECT_EQ(Count(conn_), 1);
+}
+
 TEST_F(ConnectionTest, PsqlBodyRunsThroughUnparsedPath) {
     const std::string body =
         "CREATE OR ALTER PROCEDURE P_GRAVA (PK INTEGER, PS VARCHAR(40))\r\n"

@@ -96,6 +96,18 @@ TEST_F(LeitorAlcada, AFailedBlockingCaptureIsShownAndTheDialogStays) {
     d->reject();
 }
 
+TEST_F(LeitorAlcada, AFailingCaptureEventIsShownAsAnErrorAndTheDialogStays) {
+    auto d = Open("0");
+    sim.estado->falhaCaptura = "sensor sujo";
+    sim.estado->Dedo("G1");
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.Dialogs()[0].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.Dialogs()[0].text, "Erro ao efetuar leitura biomêtrica.(sensor sujo).");
+    EXPECT_FALSE(d->Aprovado());
+    EXPECT_TRUE(d->isVisible());
+    d->reject();
+}
+
 TEST_F(LeitorAlcada, F2SaysHowTheRestartWentWithoutTheAccent) {
     auto d = Open("0");
     QTest::keyClick(Child(*d, "EdUsuario"), Qt::Key_F2);

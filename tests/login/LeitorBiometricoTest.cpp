@@ -137,9 +137,11 @@ TEST(ZKFingerPrint, ACaptureInMode3FillsTheTemplatesAndCallsBothHandlers) {
     EXPECT_EQ(leitor->Identificar(Usuarios()), nullptr) << "nothing captured";
     EXPECT_TRUE(sim.estado->comparados.empty());
 
+    leitor->SetOnFalha([](const Notice&) {});
     leitor->LimparEventos();
     EXPECT_FALSE(leitor->TemOnLeitura());
     EXPECT_FALSE(leitor->TemOnAvisoCaptura());
+    EXPECT_FALSE(leitor->TemOnFalha());
 }
 
 TEST(ZKFingerPrint, AFailingCaptureIsShownAsAnErrorAndNeverEscapesTheEvent) {
@@ -150,13 +152,16 @@ TEST(ZKFingerPrint, AFailingCaptureIsShownAsAnErrorAndNeverEscapesTheEvent) {
     leitor->DefinirModo(3);
     bool leu = false;
     leitor->SetOnLeitura(nullptr, [&](void*, int, const std::string&) { leu = true; });
+    std::vector<Notice> falhas;
+    leitor->SetOnFalha([&](const Notice& n) { falhas.push_back(n); });
     sim.estado->falhaCaptura = "sensor sujo";
     EXPECT_NO_THROW(sim.estado->Dedo("A1"));
-    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
-    EXPECT_EQ(dialogs.Dialogs()[0].kind, DialogKind::Error);
-    EXPECT_EQ(dialogs.Dialogs()[0].text, "Erro ao efetuar leitura biomêtrica.(sensor sujo).");
+    ASSERT_EQ(falhas.size(), 1u);
+    EXPECT_EQ(falhas[0].kind, DialogKind::Error);
+    EXPECT_EQ(falhas[0].text, "Erro ao efetuar leitura biomêtrica.(sensor sujo).");
     EXPECT_EQ(leitor->Resultado(), 2);
     EXPECT_FALSE(leu);
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << "the reader reports, the window shows";
 }
 
 TEST(ZKFingerPrint, DeviceFiguresOnlyWhileActive) {

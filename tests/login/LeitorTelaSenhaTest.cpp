@@ -55,6 +55,19 @@ TEST_F(LeitorTelaSenha, AnEnrolledFingerLogsInByCaptureEvent) {
     EXPECT_FALSE(sim->estado->ativo);
 }
 
+TEST_F(LeitorTelaSenha, AFailingCaptureEventIsShownAsAnErrorAndTheWindowStays) {
+    Modelo("0");
+    auto w = Open();
+    ASSERT_TRUE(gSenhaBiometrica);
+    sim->estado->falhaCaptura = "sensor sujo";
+    sim->estado->Dedo("OP2");
+    ASSERT_EQ(dialogs.Dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.Dialogs()[0].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.Dialogs()[0].text, "Erro ao efetuar leitura biomêtrica.(sensor sujo).");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(w->result(), QDialog::Accepted);
+}
+
 TEST_F(LeitorTelaSenha, TheBlockingFamilyCapturesWhenTheFieldsAppear) {
     Modelo("1");
     sim->estado->capturas = {"OP3"};
