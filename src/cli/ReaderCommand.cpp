@@ -1,6 +1,7 @@
 // reader: the fingerprint reader setting, through the login's own classes.
 #include "cli/Cli.h"
 #include "login/ClassSenhaBiometrica.h"
+#include "login/FingerprintReaders.h"
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to src/db: the input message of a prepared statement. Every parameter travels in
 // the type of the value given, so the engine converts, not us.
-#include "db/Query.h"
+#include "db/Value.h"
 
 #include <firebird/Interface.h>
 #include <string>

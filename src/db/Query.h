@@ -2,6 +2,7 @@
 // The platform's query object: SQL text, parameters by name, open / exec, eof / next,
 // fields by name (case-insensitive).
 #include "db/DateTime.h"
+#include "db/Value.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,6 @@
 namespace db {
 
 class Connection;
-
-using Value = std::variant<std::monostate, std::string, std::int64_t, double, DateTime>;
 
 class Param {
 public:

@@ -3,8 +3,6 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 #include "login/LeitorSdk.h"
-#include "login/classNitgenFingerPrint.h"
-#include "login/classZKFingerPrint.h"
 
 std::unique_ptr<TSenhaBiometrica> gSenhaBiometrica;
 
@@ -66,12 +64,6 @@ bool TSenhaBiometrica::Reiniciar() {
         throw std::runtime_error(std::string(kErroDesativar) + e.what());
     }
     return parou && AtivarSeInativo();
-}
-
-std::unique_ptr<TSenhaBiometrica> CriarSenhaBiometrica(const std::string& modelo) {
-    if (modelo == "0") return std::make_unique<TZKFingerPrint>();
-    if (modelo == "1") return std::make_unique<TClassNitgenFingerPrint>();
-    return nullptr;
 }
 
 TColecaoUsuarioBiometrico CarregarUsuariosBiometricos(db::Connection& connection) {

@@ -119,10 +119,6 @@ private:
     Outcome::Listener onFalha_;
 };
 
-// "0" the family with capture events, "1" the family with a blocking capture, anything else
-// none (nullptr). A family that cannot be built throws its construction error.
-std::unique_ptr<TSenhaBiometrica> CriarSenhaBiometrica(const std::string& modelo);
-
 // The one reader of the process: created by the login window, shared with the supervisor
 // dialog, freed with the login window.
 extern std::unique_ptr<TSenhaBiometrica> gSenhaBiometrica;

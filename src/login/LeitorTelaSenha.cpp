@@ -2,6 +2,7 @@
 
 #include "data/UCriptografiaUtil.h"
 #include "log/LogArquivo.h"
+#include "login/FingerprintReaders.h"
 
 TLeitorTelaSenha::TLeitorTelaSenha(db::Connection& connection, Janela janela, Outcome::Listener notify)
     : connection_(connection), janela_(std::move(janela)), notify_(std::move(notify)) {}

@@ -1,5 +1,6 @@
 // The supervisor dialog's fingerprint approval over the process's reader (simulated SDK).
 #include "login/ClassSenhaBiometrica.h"
+#include "login/FingerprintReaders.h"
 #include "approval/SenhaAlcada.h"
 #include "tests/app/WindowTestUtil.h"
 #include "tests/data/SharedDatabase.h"

@@ -1,6 +1,7 @@
 // The reader classes: the base helpers, both families over the simulated SDK, and the
 // product's own provider without an SDK.
 #include "login/ClassSenhaBiometrica.h"
+#include "login/FingerprintReaders.h"
 #include "login/classNitgenFingerPrint.h"
 #include "login/classZKFingerPrint.h"
 #include "tests/support/DialogRecorder.h"
