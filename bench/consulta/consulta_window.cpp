@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     auto* grid = window->findChild<QTableView*>(QStringLiteral("GridCons"));
     auto* localizar = window->findChild<QPushButton*>(QStringLiteral("BtnLocalizar"));
-    TConsExportsModel* model = window->Model();
+    ConsExportsModel* model = window->Model();
     const long rssBefore = StatusKb("VmRSS:");
 
     const auto t0 = Clock::now();

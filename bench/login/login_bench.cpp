@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs + 1; ++i) {
         const auto before = c.StatementCount();
         const auto t0 = std::chrono::steady_clock::now();
-        TLoginCheck check(c, {}, {});
+        LoginLogic check(c, {}, {});
         check.FormCreate();
         check.Timer1Timer();
         check.FormActivate();

@@ -82,9 +82,9 @@ void TMenuPrin::BuildMenu() {
         {"Config", &TMenuPrin::ConfigClick}, {"Cons", &TMenuPrin::ConsClick}, {"Sair1", &TMenuPrin::Sair1Click}};
     QMenuBar* bar = menuBar();
     menuTree_ = ProgramMainMenu();
-    const TMenuNode& menu = menuTree_;
+    const MenuNode& menu = menuTree_;
     bar->setObjectName(QString::fromStdString(menu.name));
-    for (const TMenuNode& item : menu.children) {
+    for (const MenuNode& item : menu.children) {
         QAction* action = bar->addAction(QString::fromStdString(item.caption));
         action->setObjectName(QString::fromStdString(item.name));
         action->setToolTip(QString::fromStdString(item.hint));
@@ -97,8 +97,8 @@ void TMenuPrin::BuildMenu() {
 void TMenuPrin::SetLoginEnabled(bool enabled) { LoginFlag() = enabled; }
 bool TMenuPrin::LoginEnabled() { return LoginFlag(); }
 
-void TMenuPrin::ApplyMenuRights(const TMenuNode& menu) {
-    for (const TMenuNode& item : menu.children) {
+void TMenuPrin::ApplyMenuRights(const MenuNode& menu) {
+    for (const MenuNode& item : menu.children) {
         if (item.name.empty()) continue;  // the personal menu's entries: AplicarMeuMenu shows them
         if (auto* action = menuBar()->findChild<QAction*>(QString::fromStdString(item.name)))
             action->setEnabled(item.enabled);
@@ -196,7 +196,7 @@ bool TMenuPrin::FormCreate() {
 
     // Date format: the program formats dates with kShortDateFormat everywhere.
     // Access table of forms and levels: built here on cnQuorvel_ once it exists.
-    TFormNivelTable::Build();
+    FormNivelTable::Build();
 
     OpenFiliais();
     return true;

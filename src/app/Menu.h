@@ -41,7 +41,7 @@ public:
     void ConsClick();
     void Sair1Click();
     // Enables the menu's actions as the rights walk left the menu tree.
-    void ApplyMenuRights(const TMenuNode& menu);
+    void ApplyMenuRights(const MenuNode& menu);
 
     // The login window opens once, after the first activation. Tests that drive the main
     // window without a login turn it off before creating the window; the program never does.
@@ -97,8 +97,8 @@ private:
     // would make a second one with the values of before the upgrade.
     bool configuracaoOpening_ = false;
     // The menu definition the login's rights walk enables.
-    TMenuNode menuTree_;
+    MenuNode menuTree_;
     // The login window lives as long as the program: the idle lock shows it again.
     std::unique_ptr<TTelaSenha> telaSenha_;
-    TOrdemMenu ordemMenu_;
+    MenuOrder ordemMenu_;
 };

@@ -32,7 +32,7 @@ void Reordenar(QMenu* menu, const QList<QAction*>& ordem) {
 
 }  // namespace
 
-void TOrdemMenu::POrdenaMenu(QMenuBar* bar, bool ordenar) {
+void MenuOrder::POrdenaMenu(QMenuBar* bar, bool ordenar) {
     if (!bar) return;
     if (!gravado_) {
         gravado_ = true;

@@ -10,7 +10,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-class TOrdemMenu {
+class MenuOrder {
 public:
     // POrdenaMenu: the first call records the initial order, then `ordenar` sorts or restores.
     void POrdenaMenu(QMenuBar* bar, bool ordenar);

@@ -209,8 +209,8 @@ void TFSenhaAlcada::PReativaLeitorAlcada() {
 }
 
 bool TFSenhaAlcada::FValidaAlcada() {
-    using Falha = TSenhaAlcadaCheck::Falha;
-    const auto r = TSenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(),
+    using Falha = SenhaAlcadaCheck::Falha;
+    const auto r = SenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(),
                                                     edUsuario_->text().toStdString(), edSenha_->text().toStdString());
     QLineEdit* focus = edUsuario_;
     switch (r.falha) {

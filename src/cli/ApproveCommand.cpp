@@ -14,7 +14,7 @@ int Approve(Context& c) {
     const Options o(c.args, {"user", "password"});
     const std::string user = LoginFieldText(o.Required("user"), 10);
     const std::string senha = LoginFieldText(SecretOption(o, c, "password", "Senha: "), 8);
-    if (!Aprovado(c, TSenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(), user, senha)))
+    if (!Aprovado(c, SenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(), user, senha)))
         return kFailed;
     c.out << user << '\n';
     return kOk;

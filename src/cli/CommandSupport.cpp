@@ -70,7 +70,7 @@ bool LoggedAs(Context& c, const std::string& typed) {
     return true;
 }
 
-bool Aprovado(Context& c, const TSenhaAlcadaCheck::Resultado& r) {
+bool Aprovado(Context& c, const SenhaAlcadaCheck::Resultado& r) {
     if (r.Aprovado()) return true;
     c.outcome.Add({r.kind, r.text, {}, r.kind == DialogKind::Warning ? DialogIcon::Warning : DialogIcon::Information},
                   true);

@@ -34,6 +34,6 @@ std::string SecretOption(const Options& o, Context& c, const char* option, const
 bool LoggedAs(Context& c, const std::string& typed);
 
 // An approval refused: the dialog's text, and the command fails.
-bool Aprovado(Context& c, const TSenhaAlcadaCheck::Resultado& r);
+bool Aprovado(Context& c, const SenhaAlcadaCheck::Resultado& r);
 
 }  // namespace cli

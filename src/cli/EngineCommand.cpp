@@ -10,7 +10,7 @@ namespace {
 int Engine(Context& c) {
     const Options o(c.args, {});
     MainDatabase database;
-    TEngineVersions v;
+    EngineVersions v;
     try {
         v = ReadEngineVersions(database.Get());
     } catch (const std::exception& e) {
@@ -18,9 +18,9 @@ int Engine(Context& c) {
         return kFailed;
     }
     c.out << "SERVIDOR\t" << v.servidor << "\nODS\t" << v.ods << "\nLOCAL\t" << v.local << '\n';
-    const TEngineVerdict verdict = CheckEngines(v);
+    const EngineVerdict verdict = CheckEngines(v);
     for (const auto& m : verdict.messages) {
-        if (m.kind == TEngineVerdict::Kind::Error) c.outcome.Error(m.text);
+        if (m.kind == EngineVerdict::Kind::Error) c.outcome.Error(m.text);
         else c.outcome.Warning(m.text);
     }
     return verdict.encerra ? kFailed : kOk;

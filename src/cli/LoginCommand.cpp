@@ -63,10 +63,10 @@ int Login(Context& c) {
 
     gSistema = "INT";
     MainDatabase database;
-    TLoginCheck::Window window;
+    LoginLogic::Window window;
     // As the window's OK: the version registry for every user but ADMIN.
     window.registraVersao = [] { TVersaoSistemaModelController::getInstancia().RegistrarVersao(ProgramVersion(), gSistema); };
-    TLoginCheck check(database.Get(), window, [&notices](const Notice& n) { notices.push_back(n); });
+    LoginLogic check(database.Get(), window, [&notices](const Notice& n) { notices.push_back(n); });
     try {
         check.FormCreate();
         check.Timer1Timer();

@@ -40,8 +40,8 @@ int MyMenuShow(Context& c) {
     MainDatabase database;
     try {
         if (!KnownUser(c, database.Get(), user)) return kFailed;
-        TMenuNode menu = ProgramMainMenu();
-        TMeuMenu meu(database.Get(), user, gSistema, menu);
+        MenuNode menu = ProgramMainMenu();
+        PersonalMenu meu(database.Get(), user, gSistema, menu);
         // The entries as the personal menu shows them: rows of items the main menu has.
         for (const auto& row : meu.AbrirMeuMenu())
             for (const auto& item : meu.ListarItens())
@@ -70,13 +70,13 @@ int MyMenuSet(Context& c) {
     MainDatabase database;
     try {
         if (!KnownUser(c, database.Get(), user)) return kFailed;
-        TMenuNode menu = ProgramMainMenu();
-        TMeuMenu meu(database.Get(), user, gSistema, menu);
+        MenuNode menu = ProgramMainMenu();
+        PersonalMenu meu(database.Get(), user, gSistema, menu);
         const auto& items = meu.ListarItens();
         std::vector<bool> ticked(items.size(), false);
         for (const std::string& name : names) {
             const auto it = std::find_if(items.begin(), items.end(),
-                                         [&](const TMeuMenu::Item& item) { return UpperText(item.name) == UpperText(name); });
+                                         [&](const PersonalMenu::Item& item) { return UpperText(item.name) == UpperText(name); });
             if (it == items.end()) {
                 c.outcome.Error("O item de menu " + name + " não existe ou não pode ir para o Meu Menu.");
                 return kFailed;
@@ -84,7 +84,7 @@ int MyMenuSet(Context& c) {
             ticked[static_cast<std::size_t>(it - items.begin())] = true;
         }
         const bool current = meu.LerOrdenaMenu();
-        meu.GravarMeuMenu(ticked, sort.value_or(current), TMeuMenu::Closed::Ok, {}, c.outcome);
+        meu.GravarMeuMenu(ticked, sort.value_or(current), PersonalMenu::Closed::Ok, {}, c.outcome);
     } catch (const std::exception& e) {
         c.outcome.Error(e.what());
         return kFailed;

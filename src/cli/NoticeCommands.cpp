@@ -33,7 +33,7 @@ int NoticeCbenef(Context& c) {
         c.outcome.Warning("Código de filial inválido.");
         return kFailed;
     }
-    c.out << (TAvisoCodigoBeneficio::DeveExibir(filial.FieldByName("Estado").AsString()) ? "S" : "N") << '\n';
+    c.out << (BenefitCodeNotice::DeveExibir(filial.FieldByName("Estado").AsString()) ? "S" : "N") << '\n';
     return kOk;
 }
 
@@ -44,15 +44,15 @@ int NoticeConfirm(Context& c) {
     if (!LoggedAs(c, user)) return kFailed;
     const std::string logado = gUsuario;
     bool registrado = false;
-    if (TCienciaHTML::BtnOk(true, true, true, logado) == TCienciaHTML::Ok::PedirLiberacao) {
+    if (NoticeConfirmation::BtnOk(true, true, true, logado) == NoticeConfirmation::Ok::PedirLiberacao) {
         const std::string senha = LoginFieldText(SecretOption(o, c, "password", "Senha: "), 8);
-        if (!Aprovado(c, TSenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(), supervisor,
+        if (!Aprovado(c, SenhaAlcadaCheck::FValidaAlcada(TConexao::getInstancia().GetConnection(), supervisor,
                                                           senha)))
             return kFailed;
         // The viewer's caption is the page's title.
-        const auto endereco = THTMLRecurso::LerURL(THTMLRecurso::MontarURLModulo(nullptr, TAvisoCodigoBeneficio::kPagina));
+        const auto endereco = THTMLRecurso::LerURL(THTMLRecurso::MontarURLModulo(nullptr, BenefitCodeNotice::kPagina));
         const auto pagina = endereco ? THTMLRecurso::LerPagina(*endereco) : std::nullopt;
-        registrado = TCienciaHTML::RegistrarLiberacao(pagina ? THTMLRecurso::TituloPagina(*pagina) : std::string(),
+        registrado = NoticeConfirmation::RegistrarLiberacao(pagina ? THTMLRecurso::TituloPagina(*pagina) : std::string(),
                                                       logado, supervisor);
     }
     c.out << "REGISTRADO\t" << (registrado ? "S" : "N") << '\n';

@@ -34,7 +34,7 @@ int PasswordChange(Context& c) {
 
     gSistema = "INT";
     MainDatabase database;
-    TLoginCheck check(database.Get(), {}, [&c](const Notice& n) { c.outcome.Add(n, true); });
+    LoginLogic check(database.Get(), {}, [&c](const Notice& n) { c.outcome.Add(n, true); });
     check.FormCreate();
     check.Timer1Timer();
     if (!check.FormActivate()) return kFailed;
@@ -45,20 +45,20 @@ int PasswordChange(Context& c) {
         return kFailed;
     }
     // What a field could never hold is refused as typed, before the fields' upper case and cut.
-    if (const auto r = TNovaSenhaCheck::Check(nova, confirma); r && r->text != TNovaSenhaCheck::kDiferente) {
+    if (const auto r = NovaSenhaCheck::Check(nova, confirma); r && r->text != NovaSenhaCheck::kDiferente) {
         c.outcome.Warning(r->text);
         return kFailed;
     }
-    nova = TNovaSenhaCheck::FieldText(nova);
-    confirma = TNovaSenhaCheck::FieldText(confirma);
-    if (const auto r = TNovaSenhaCheck::Check(nova, confirma)) {
+    nova = NovaSenhaCheck::FieldText(nova);
+    confirma = NovaSenhaCheck::FieldText(confirma);
+    if (const auto r = NovaSenhaCheck::Check(nova, confirma)) {
         c.outcome.Warning(r->text);
         return kFailed;
     }
     try {
         // Written only while the code the current password matched is still stored.
         const std::string codigo = check.CheckedCode();
-        TNovaSenhaCheck::Save(database.Get(), check.Usuario.text, nova, &codigo);
+        NovaSenhaCheck::Save(database.Get(), check.Usuario.text, nova, &codigo);
     } catch (const std::exception& e) {
         c.outcome.Warning(e.what());
         return kFailed;

@@ -11,7 +11,7 @@ namespace {
 int ResourceUrl(Context& c) {
     const Options o(c.args, {"module", "name", "type"});
     const std::string modulo = o.Required("module"), nome = o.Required("name");
-    std::optional<TIdRecurso> tipo;
+    std::optional<ResourceId> tipo;
     if (o.Has("type")) tipo = THTMLRecurso::IdDeTexto(o.Value("type"));
     c.out << THTMLRecurso::MontarURL(modulo, THTMLRecurso::IdDeTexto(nome), tipo) << '\n';
     return kOk;

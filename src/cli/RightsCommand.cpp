@@ -12,7 +12,7 @@
 namespace cli {
 namespace {
 
-void PrintItems(Context& c, const TMenuNode& node) {
+void PrintItems(Context& c, const MenuNode& node) {
     for (const auto& item : node.children) {
         c.out << "ITEM\t" << item.name << '\t' << (item.enabled ? 'S' : 'N') << '\n';
         PrintItems(c, item);
@@ -29,17 +29,17 @@ int Rights(Context& c) {
 
     gSistema = "INT";
     MainDatabase database;
-    TFormNivelTable::Build();
-    TFormNivelTable& table = TFormNivelTable::Instance();
+    FormNivelTable::Build();
+    FormNivelTable& table = FormNivelTable::Instance();
     table.Clear();
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     try {
-        const TAcessos acessos = TAcessos::Load(database.Get(), gSistema);
-        TMenuRights walk({}, {name, user->Alfa, gSistema}, acessos,
+        const AcessosRows acessos = AcessosRows::Load(database.Get(), gSistema);
+        MenuRightsWalk walk({}, {name, user->Alfa, gSistema}, acessos,
                          [&] { return FTipoAcessoModulo(database.Get(), gSistema, name); }, table,
                          TSessao::getInstancia());
         // As the login does: the animation only for users without full access by name.
-        if (!walk.PCarregaOpcoes(menu, !TMenuRights::FullAccessByName(name, user->Alfa), c.outcome)) return kFailed;
+        if (!walk.PCarregaOpcoes(menu, !MenuRightsWalk::FullAccessByName(name, user->Alfa), c.outcome)) return kFailed;
     } catch (const std::exception& e) {
         return Failed(c, e);
     }

@@ -4,18 +4,18 @@
 
 namespace {
 std::mutex guard;
-TAnalyticsSettings& Stored() {
-    static TAnalyticsSettings settings;
+AnalyticsEndpoint& Stored() {
+    static AnalyticsEndpoint settings;
     return settings;
 }
 }  // namespace
 
-void SetAnalyticsSettings(const TAnalyticsSettings& settings) {
+void SetAnalyticsSettings(const AnalyticsEndpoint& settings) {
     std::lock_guard lock(guard);
     Stored() = settings;
 }
 
-TAnalyticsSettings AnalyticsSettings() {
+AnalyticsEndpoint AnalyticsSettings() {
     std::lock_guard lock(guard);
     return Stored();
 }

@@ -3,10 +3,10 @@
 // below the login and the web layer so both can reach them.
 #include <string>
 
-struct TAnalyticsSettings {
+struct AnalyticsEndpoint {
     std::string url;
     std::string token;  // a secret: never log it
 };
 
-void SetAnalyticsSettings(const TAnalyticsSettings& settings);
-TAnalyticsSettings AnalyticsSettings();
+void SetAnalyticsSettings(const AnalyticsEndpoint& settings);
+AnalyticsEndpoint AnalyticsSettings();

@@ -12,7 +12,7 @@
 
 // A list that owns its items.
 template <class T>
-class TColOwned {
+class OwnedList {
 public:
     void Add(std::unique_ptr<T> item) { items_.push_back(std::move(item)); }
     std::size_t Count() const { return items_.size(); }
@@ -58,7 +58,7 @@ struct TModelorelatoriodav {
     std::string Codempresa, Nomemodelorelatorio;
     QUORVEL_PROPERTIES(TModelorelatoriodav);
 };
-using TColModelorelatoriodav = TColOwned<TModelorelatoriodav>;
+using TColModelorelatoriodav = OwnedList<TModelorelatoriodav>;
 
 struct TTipodoctocontasreceberdav {
     std::string Codempresa, TipoDocpgreceber, TipoDocpgconvenio, TipoDocpgcartao, TipoDocpgfinanceira;
@@ -69,7 +69,7 @@ struct TUsuarioalteraprecodav {
     std::string Codempresa, Usuario;
     QUORVEL_PROPERTIES(TUsuarioalteraprecodav);
 };
-class TColUsuarioalteraprecodav : public TColOwned<TUsuarioalteraprecodav> {
+class TColUsuarioalteraprecodav : public OwnedList<TUsuarioalteraprecodav> {
 public:
     // Branch and user compared after trimming blanks, letter case kept.
     bool ContainsUser(const std::string& codempresa, const std::string& usuario) const;
@@ -83,13 +83,13 @@ struct TOrdempesquisaproduto {
     std::string Campopesquisa, Nomeordempesquisa;
     QUORVEL_PROPERTIES(TOrdempesquisaproduto);
 };
-using TColOrdempesquisaproduto = TColOwned<TOrdempesquisaproduto>;
+using TColOrdempesquisaproduto = OwnedList<TOrdempesquisaproduto>;
 
 struct TPrazoscontraentrega {
     std::string Codempresa, Codprazo;
     QUORVEL_PROPERTIES(TPrazoscontraentrega);
 };
-using TColPrazoscontraentrega = TColOwned<TPrazoscontraentrega>;
+using TColPrazoscontraentrega = OwnedList<TPrazoscontraentrega>;
 
 // Enumerations are held as their ordinal values.
 struct TConfigBalanca {

@@ -69,7 +69,7 @@ std::string TConfigAlertaFiscalController::TextoAlerta(const std::string& nomeMe
            "Retaguarda ECF para efetuar a geração do arquivo.";
 }
 
-std::optional<TAlertaFiscal> TConfigAlertaFiscalController::VerificarAlertas(const std::string& codEmpresa,
+std::optional<FiscalWarning> TConfigAlertaFiscalController::VerificarAlertas(const std::string& codEmpresa,
                                                                               db::Connection* connection) {
     db::Connection& c = connection ? *connection : TConexao::getInstancia().GetConnection();
     const auto config = TConfiguraalertafiscalDAO(c).Get(" WHERE CODEMPRESA = " + QuotedStr(codEmpresa));
@@ -101,7 +101,7 @@ std::optional<TAlertaFiscal> TConfigAlertaFiscalController::VerificarAlertas(con
     if (!usuarios) return std::nullopt;
     for (const auto& u : *usuarios) {
         if (RightTrimmed(u->USUARIO) != gUsuario) continue;
-        TAlertaFiscal a;
+        FiscalWarning a;
         a.mesAno = MesAno(reference);
         a.nomeMes = TDateUtil::NomeMes(static_cast<int>(static_cast<unsigned>(reference.month())));
         a.texto = TextoAlerta(a.nomeMes);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-struct TAlertaFiscal {
+struct FiscalWarning {
     std::string mesAno;   // the reference month, "mm/yyyy"
     std::string nomeMes;  // its Portuguese name
     std::string texto;    // the warning's text
@@ -20,7 +20,7 @@ public:
     // The check for the branch and the logged user (gUsuario), on the given connection (the
     // shared one when none). The reminder when it is due; windows show its text as a warning,
     // the console prints it. Database errors and unreadable dates throw.
-    std::optional<TAlertaFiscal> VerificarAlertas(const std::string& codEmpresa, db::Connection* connection = nullptr);
+    std::optional<FiscalWarning> VerificarAlertas(const std::string& codEmpresa, db::Connection* connection = nullptr);
 
     static std::string TextoAlerta(const std::string& nomeMes);
 };

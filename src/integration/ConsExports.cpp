@@ -58,15 +58,15 @@ struct WaitCursor {
 
 // ---- model -----------------------------------------------------------------------------
 
-TConsExportsModel::TConsExportsModel(QObject* parent)
+ConsExportsModel::ConsExportsModel(QObject* parent)
     : QAbstractTableModel(parent), slices_(new QTimer(this)) {
     slices_->setInterval(0);
     connect(slices_, &QTimer::timeout, this, [this] { DiscoverSlice(); });
 }
 
-TConsExportsModel::~TConsExportsModel() = default;
+ConsExportsModel::~ConsExportsModel() = default;
 
-bool TConsExportsModel::Search(db::Connection& connection, const consulta::ConsultaQuery& query,
+bool ConsExportsModel::Search(db::Connection& connection, const consulta::ConsultaQuery& query,
                                consulta::LogPager::Options options) {
     Clear();
     auto pager = std::make_unique<consulta::LogPager>(connection, query, options);
@@ -81,7 +81,7 @@ bool TConsExportsModel::Search(db::Connection& connection, const consulta::Consu
     return true;
 }
 
-void TConsExportsModel::Clear() {
+void ConsExportsModel::Clear() {
     slices_->stop();
     beginResetModel();
     pager_.reset();  // closes the cursor
@@ -91,9 +91,9 @@ void TConsExportsModel::Clear() {
     endResetModel();
 }
 
-bool TConsExportsModel::Loading() const { return pager_ && !pager_->Complete() && !failed_; }
+bool ConsExportsModel::Loading() const { return pager_ && !pager_->Complete() && !failed_; }
 
-void TConsExportsModel::DiscoverSlice() {
+void ConsExportsModel::DiscoverSlice() {
     if (!Loading()) {
         slices_->stop();
         return;
@@ -110,7 +110,7 @@ void TConsExportsModel::DiscoverSlice() {
     Publish();
 }
 
-void TConsExportsModel::Publish() {
+void ConsExportsModel::Publish() {
     const auto count = static_cast<int>(std::min<std::size_t>(pager_->RowCount(), INT_MAX));
     if (count > published_) {
         beginInsertRows({}, published_, count - 1);
@@ -121,7 +121,7 @@ void TConsExportsModel::Publish() {
     emit progress();
 }
 
-void TConsExportsModel::Fail(const std::exception& e) {
+void ConsExportsModel::Fail(const std::exception& e) {
     if (failed_) return;
     failed_ = true;
     slices_->stop();
@@ -133,15 +133,15 @@ void TConsExportsModel::Fail(const std::exception& e) {
     emit progress();
 }
 
-int TConsExportsModel::rowCount(const QModelIndex& parent) const {
+int ConsExportsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : published_;
 }
 
-int TConsExportsModel::columnCount(const QModelIndex& parent) const {
+int ConsExportsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(std::size(kHeaders));
 }
 
-QVariant TConsExportsModel::data(const QModelIndex& index, int role) const {
+QVariant ConsExportsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || !pager_ || index.row() >= published_)
         return {};
     if (failed_) return {};
@@ -155,12 +155,12 @@ QVariant TConsExportsModel::data(const QModelIndex& index, int role) const {
             default: return {};
         }
     } catch (const std::exception& e) {
-        const_cast<TConsExportsModel*>(this)->Fail(e);
+        const_cast<ConsExportsModel*>(this)->Fail(e);
         return {};
     }
 }
 
-QVariant TConsExportsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ConsExportsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(std::size(kHeaders)))
         return {};
@@ -170,7 +170,7 @@ QVariant TConsExportsModel::headerData(int section, Qt::Orientation orientation,
 // ---- window ----------------------------------------------------------------------------
 
 TFConsExports::TFConsExports(db::Connection& connection, QWidget* parent)
-    : QWidget(parent), connection_(connection), model_(new TConsExportsModel(this)) {
+    : QWidget(parent), connection_(connection), model_(new ConsExportsModel(this)) {
     setObjectName(QStringLiteral("FConsExports"));
     setWindowTitle(QStringLiteral("Consulta "));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -273,8 +273,8 @@ TFConsExports::TFConsExports(db::Connection& connection, QWidget* parent)
     connect(BtnLocalizar, &QPushButton::clicked, this, [this] { BtnLocalizarClick(); });
     connect(BtnLimpar, &QPushButton::clicked, this, [this] { BtnLimparClick(); });
     connect(BtnSair, &QPushButton::clicked, this, [this] { BtnSairClick(); });
-    connect(model_, &TConsExportsModel::progress, this, [this] { ShowCount(); });
-    connect(model_, &TConsExportsModel::failed, this, [](const QString& message) {
+    connect(model_, &ConsExportsModel::progress, this, [this] { ShowCount(); });
+    connect(model_, &ConsExportsModel::failed, this, [](const QString& message) {
         TMessageUtil::ShowError(message.toStdString());
     });
     util::OnExit(DataIni, [this](bool withEnter) { DataIniExit(withEnter); });

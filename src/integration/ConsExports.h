@@ -27,12 +27,12 @@ class MaskedEdit;
 // The grid's rows, read on demand through a LogPager. A search shows its first page at once;
 // the rest is counted in short slices between the window's events, so the grid grows while
 // the user already works with it.
-class TConsExportsModel : public QAbstractTableModel {
+class ConsExportsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit TConsExportsModel(QObject* parent = nullptr);
-    ~TConsExportsModel() override;
+    explicit ConsExportsModel(QObject* parent = nullptr);
+    ~ConsExportsModel() override;
 
     // Replaces the rows with the result of the query; database errors propagate (the grid is
     // then empty). Returns false when nothing matched.
@@ -86,7 +86,7 @@ public:
     void BtnSairClick();
 
     consulta::Filtro Filter() const;
-    TConsExportsModel* Model() const { return model_; }
+    ConsExportsModel* Model() const { return model_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -112,6 +112,6 @@ private:
     QPushButton* BtnSair;
     QTableView* GridCons;
     QLabel* LbCons;
-    TConsExportsModel* model_;
+    ConsExportsModel* model_;
     bool placed_ = false;
 };

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmConfiguraMeuMenu::TfrmConfiguraMeuMenu(db::Connection& connection, const std::string& usuario, TMenuNode& menu,
+TfrmConfiguraMeuMenu::TfrmConfiguraMeuMenu(db::Connection& connection, const std::string& usuario, MenuNode& menu,
                                            const std::string& sistema, QWidget* parent)
     : QDialog(parent), meuMenu_(connection, usuario, sistema, menu) {
     setObjectName(QStringLiteral("frmConfiguraMeuMenu"));
@@ -81,7 +81,7 @@ TfrmConfiguraMeuMenu::~TfrmConfiguraMeuMenu() = default;
 
 void TfrmConfiguraMeuMenu::MontarLista() {
     opcaoMenu_->clear();
-    for (const TMeuMenu::Line& line : meuMenu_.MontarLista()) {
+    for (const PersonalMenu::Line& line : meuMenu_.MontarLista()) {
         auto* item = new QListWidgetItem(QString::fromStdString(line.text), opcaoMenu_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(line.ticked ? Qt::Checked : Qt::Unchecked);
@@ -93,7 +93,7 @@ void TfrmConfiguraMeuMenu::btMarcaClick() {
 }
 
 void TfrmConfiguraMeuMenu::ckOrdenarMenusClick(bool checked) {
-    if (checked) TMessageUtil::ShowInformation(TMeuMenu::kOrdenarInfo);
+    if (checked) TMessageUtil::ShowInformation(PersonalMenu::kOrdenarInfo);
 }
 
 void TfrmConfiguraMeuMenu::showEvent(QShowEvent* event) {
@@ -114,11 +114,11 @@ bool TfrmConfiguraMeuMenu::GravarMeuMenu() {
     for (int i = 0; i < opcaoMenu_->count(); ++i) ticked.push_back(opcaoMenu_->item(i)->checkState() == Qt::Checked);
     Outcome outcome = ShownOutcome();
     return meuMenu_.GravarMeuMenu(ticked, ckOrdenarMenus_->isChecked(),
-                                  result() == QDialog::Accepted ? TMeuMenu::Closed::Ok : TMeuMenu::Closed::Other,
+                                  result() == QDialog::Accepted ? PersonalMenu::Closed::Ok : PersonalMenu::Closed::Other,
                                   [](const std::string& text) { return TMessageUtil::AskConfirmation(text); }, outcome);
 }
 
-bool TfrmConfiguraMeuMenu::Configurar(db::Connection& connection, const std::string& usuario, TMenuNode& menu,
+bool TfrmConfiguraMeuMenu::Configurar(db::Connection& connection, const std::string& usuario, MenuNode& menu,
                                       const std::string& sistema, QWidget* parent,
                                       const std::function<void(TfrmConfiguraMeuMenu&)>& onShown) {
     TfrmConfiguraMeuMenu window(connection, usuario, menu, sistema, parent);
@@ -141,22 +141,22 @@ constexpr const char* kMeuMenuObject = "MeuMenu";
 
 }  // namespace
 
-void AplicarMeuMenu(QMenuBar* bar, TMenuNode& menu, db::Connection& connection) {
+void AplicarMeuMenu(QMenuBar* bar, MenuNode& menu, db::Connection& connection) {
     // The menu shown before goes once its own click has finished.
     if (auto* old = bar->findChild<QMenu*>(QString::fromLatin1(kMeuMenuObject), Qt::FindDirectChildrenOnly)) {
         bar->removeAction(old->menuAction());
         old->setObjectName(QString());
         old->deleteLater();
     }
-    if (menu.children.empty() || menu.children.front().caption != TMeuMenu::kCaption) return;
-    const TMenuNode& meu = menu.children.front();
+    if (menu.children.empty() || menu.children.front().caption != PersonalMenu::kCaption) return;
+    const MenuNode& meu = menu.children.front();
     auto* shown = new QMenu(QString::fromStdString(meu.caption), bar);
     shown->setObjectName(QString::fromLatin1(kMeuMenuObject));
     shown->menuAction()->setToolTip(QString::fromStdString(meu.hint));
     const QList<QAction*> actions = bar->actions();
     bar->insertMenu(actions.isEmpty() ? nullptr : actions.front(), shown);
     QPointer<QMenuBar> guard(bar);
-    for (const TMenuNode& item : meu.children) {
+    for (const MenuNode& item : meu.children) {
         if (item.caption == "-") {
             shown->addSeparator();
             continue;
@@ -168,7 +168,7 @@ void AplicarMeuMenu(QMenuBar* bar, TMenuNode& menu, db::Connection& connection) 
         const std::string command = item.action;
         QObject::connect(action, &QAction::triggered, bar, [guard, command, &menu, &connection] {
             if (!guard) return;
-            if (command == TMeuMenu::kConfigAction) {
+            if (command == PersonalMenu::kConfigAction) {
                 if (TfrmConfiguraMeuMenu::Configurar(connection, gUsuario, menu, gSistema, guard->window()))
                     AplicarMeuMenu(guard, menu, connection);
                 return;

@@ -137,11 +137,11 @@ void TFNovaSenha::Recusa(const std::string& text, QLineEdit* focus) {
 }
 
 void TFNovaSenha::SenhaNovaExit() {
-    if (const auto r = TNovaSenhaCheck::SenhaNovaExit(senhaNova_->text().toStdString())) Recusa(r->text, senhaNova_);
+    if (const auto r = NovaSenhaCheck::SenhaNovaExit(senhaNova_->text().toStdString())) Recusa(r->text, senhaNova_);
 }
 
 void TFNovaSenha::ConfirmaSenhaExit() {
-    if (const auto r = TNovaSenhaCheck::ConfirmaSenhaExit(senhaNova_->text().toStdString(),
+    if (const auto r = NovaSenhaCheck::ConfirmaSenhaExit(senhaNova_->text().toStdString(),
                                                           confirmaSenha_->text().toStdString())) {
         if (r->clearConfirma) confirmaSenha_->clear();
         Recusa(r->text, confirmaSenha_);
@@ -151,14 +151,14 @@ void TFNovaSenha::ConfirmaSenhaExit() {
 void TFNovaSenha::BtOkClick() {
     try {
         const std::string nova = senhaNova_->text().toStdString();
-        if (const auto r = TNovaSenhaCheck::Check(nova, confirmaSenha_->text().toStdString())) {
+        if (const auto r = NovaSenhaCheck::Check(nova, confirmaSenha_->text().toStdString())) {
             if (r->clearConfirma) confirmaSenha_->clear();
-            Recusa(r->text, r->focus == TNovaSenhaCheck::Field::SenhaNova ? senhaNova_ : confirmaSenha_);
+            Recusa(r->text, r->focus == NovaSenhaCheck::Field::SenhaNova ? senhaNova_ : confirmaSenha_);
             return;
         }
         db::Connection& connection = MainConnection();
         try {
-            TNovaSenhaCheck::Save(connection, usuario_, nova, codigoConferido_ ? &*codigoConferido_ : nullptr);
+            NovaSenhaCheck::Save(connection, usuario_, nova, codigoConferido_ ? &*codigoConferido_ : nullptr);
         } catch (const std::exception& e) {
             // The save's failure is a warning; the window stays open for another try.
             TMessageUtil::ShowWarning(e.what());

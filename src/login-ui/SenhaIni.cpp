@@ -70,7 +70,7 @@ QPixmap KeyGlyph() {
     return pixmap;
 }
 
-void Apply(QWidget* w, const TLoginField& f) {
+void Apply(QWidget* w, const LoginField& f) {
     w->setEnabled(f.enabled);
     w->setVisible(f.visible);
 }
@@ -164,7 +164,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
                        static_cast<QWidget*>(codEmpresa_), static_cast<QWidget*>(mostraEmpresa_)})
         w->installEventFilter(this);
 
-    TLoginCheck::Window window;
+    LoginLogic::Window window;
     window.focus = [this](const std::string& name) { FocusControl(name); };
     window.encerraSistema = [this] { PEncerraSistema(); };
     window.terminate = [this] { PEncerraSistema(); };
@@ -218,7 +218,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
         arquivos.AtualizarNFe(true);
         arquivos.AtualizarNFCe(true);
     };
-    check_ = std::make_unique<TLoginCheck>(connection, std::move(window), [this](const Notice& n) {
+    check_ = std::make_unique<LoginLogic>(connection, std::move(window), [this](const Notice& n) {
         Sync();
         ShowNotice(n);
     });
@@ -255,7 +255,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
     connect(btCancelar_, &QPushButton::clicked, this, [this] { PEncerraSistema(); });
     connect(btReativarLeitor_, &QPushButton::clicked, this, [this] { PReativaLeitor(); });
 
-    TLeitorTelaSenha::Janela janela;
+    LoginFingerprint::Janela janela;
     janela.mostraBotao = [this](bool visivel) { btReativarLeitor_->setVisible(visivel); };
     janela.aguarde = [this](bool aguarde) {
         lbAguardaLeitor_->setVisible(aguarde);
@@ -267,7 +267,7 @@ TTelaSenha::TTelaSenha(db::Connection& connection, MainWindow main, QWidget* par
         Guarded([&] { check_->DigitalLida(usuario, senha); });
         if (check_->LoggedIn() && !ending_) accept();
     };
-    leitor_ = std::make_unique<TLeitorTelaSenha>(connection, std::move(janela), [this](const Notice& n) {
+    leitor_ = std::make_unique<LoginFingerprint>(connection, std::move(janela), [this](const Notice& n) {
         Sync();
         ShowNotice(n);
     });
@@ -363,7 +363,7 @@ void TTelaSenha::Pull() {
 
 void TTelaSenha::Sync() {
     syncing_ = true;
-    const TLoginCheck& c = *check_;
+    const LoginLogic& c = *check_;
     if (usuario_->text().toStdString() != c.Usuario.text) usuario_->setText(QString::fromStdString(c.Usuario.text));
     if (senha_->text().toStdString() != c.Senha.text) senha_->setText(QString::fromStdString(c.Senha.text));
     if (dataMov_->text().toStdString() != c.DataMov.text) dataMov_->setText(QString::fromStdString(c.DataMov.text));

@@ -1,6 +1,6 @@
 #pragma once
 // The login window "Senha Inicial": user, password, movement date and branch. The checks
-// and the OK action live in TLoginCheck; the window mirrors its fields and shows its notices.
+// and the OK action live in LoginLogic; the window mirrors its fields and shows its notices.
 #include "login/LoginCheck.h"
 #include "login/LeitorTelaSenha.h"
 
@@ -24,7 +24,7 @@ public:
     // Parts of the main window the login reaches.
     struct MainWindow {
         QWidget* window = nullptr;               // asked to close by PEncerraSistema
-        TMenuNode* menu = nullptr;               // the tree the rights walk enables
+        MenuNode* menu = nullptr;               // the tree the rights walk enables
         std::function<void()> refreshSession;    // RefreshSession
         std::function<void()> ordenaMenu;        // POrdenaMenu
     };
@@ -36,7 +36,7 @@ public:
     static void SetEncerraSistemaHook(std::function<void()> hook);
     void PEncerraSistema();
 
-    TLoginCheck& Check() { return *check_; }
+    LoginLogic& Check() { return *check_; }
     TTempoOcioso& TempoOcioso1() { return *tempoOcioso1_; }
     // The technical-requirements address: the parameter when it is an http or https address,
     // otherwise the maker's page.
@@ -68,7 +68,7 @@ private:
     // Runs a handler with nothing escaping it; activations during it run afterwards.
     void Guarded(const std::function<void()>& handler);
 
-    std::unique_ptr<TLoginCheck> check_;
+    std::unique_ptr<LoginLogic> check_;
     MainWindow main_;
     QLabel *lbEmpresa_, *lbUsuario_, *lbSenha_, *lbDataMov_, *lbFilial_, *lbAguardaLeitor_, *image1_, *lblinformacoes_;
     QLineEdit *usuario_, *senha_, *codEmpresa_;
@@ -76,7 +76,7 @@ private:
     QComboBox* mostraEmpresa_;
     QPushButton *btOk_, *btCancelar_, *btReativarLeitor_;
     QTimer* timer1_;
-    std::unique_ptr<TLeitorTelaSenha> leitor_;
+    std::unique_ptr<LoginFingerprint> leitor_;
     TTempoOcioso* tempoOcioso1_;
     bool busy_ = false, activationPending_ = false, ending_ = false, syncing_ = false;
 };

@@ -9,7 +9,7 @@ std::unique_ptr<TSenhaBiometrica> gSenhaBiometrica;
 namespace {
 
 // The product on this platform: no reader SDK.
-class TSemSdk : public TProvedorSdkLeitor {
+class NoReaderSdk : public ReaderSdkProvider {
 public:
     std::unique_ptr<IZKFPEngX> CriarZK() override { throw std::runtime_error(kMotivo); }
     std::unique_ptr<INBioBSP> CriarNitgen() override { throw std::runtime_error(kMotivo); }
@@ -18,18 +18,18 @@ private:
     static constexpr const char* kMotivo = "Nenhum driver de leitor biométrico está disponível neste sistema.";
 };
 
-std::unique_ptr<TProvedorSdkLeitor>& Provedor() {
-    static std::unique_ptr<TProvedorSdkLeitor> provedor = std::make_unique<TSemSdk>();
+std::unique_ptr<ReaderSdkProvider>& Provedor() {
+    static std::unique_ptr<ReaderSdkProvider> provedor = std::make_unique<NoReaderSdk>();
     return provedor;
 }
 
 }  // namespace
 
-TProvedorSdkLeitor& TProvedorSdkLeitor::Atual() { return *Provedor(); }
+ReaderSdkProvider& ReaderSdkProvider::Atual() { return *Provedor(); }
 
-std::unique_ptr<TProvedorSdkLeitor> TProvedorSdkLeitor::Instalar(std::unique_ptr<TProvedorSdkLeitor> provedor) {
+std::unique_ptr<ReaderSdkProvider> ReaderSdkProvider::Instalar(std::unique_ptr<ReaderSdkProvider> provedor) {
     auto anterior = std::move(Provedor());
-    Provedor() = provedor ? std::move(provedor) : std::make_unique<TSemSdk>();
+    Provedor() = provedor ? std::move(provedor) : std::make_unique<NoReaderSdk>();
     return anterior;
 }
 

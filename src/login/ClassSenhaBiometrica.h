@@ -48,9 +48,9 @@ std::string LerModeloLeitorDigital(db::Connection& connection);
 class TSenhaBiometrica {
 public:
     // Read handler: owner, a result flag (the family's) and the message of the capture.
-    using TEventoLeitura = std::function<void(void* dono, int flag, const std::string& mensagem)>;
+    using EventoLeitura = std::function<void(void* dono, int flag, const std::string& mensagem)>;
     // Capture-notice handler: owner and the capture's action result.
-    using TEventoCaptura = std::function<void(void* dono, int actionResult)>;
+    using EventoCaptura = std::function<void(void* dono, int actionResult)>;
 
     TSenhaBiometrica() { LimparTemplates(); }
     virtual ~TSenhaBiometrica() = default;
@@ -74,8 +74,8 @@ public:
     void ModoDesligado() { modo_ = 0; }
     void LimparTemplates() { template1_.clear(), template2_.clear(), template3_.clear(); }
 
-    void SetOnLeitura(void* dono, TEventoLeitura evento) { donoLeitura_ = dono, onLeitura_ = std::move(evento); }
-    void SetOnAvisoCaptura(void* dono, TEventoCaptura evento) { donoAviso_ = dono, onAviso_ = std::move(evento); }
+    void SetOnLeitura(void* dono, EventoLeitura evento) { donoLeitura_ = dono, onLeitura_ = std::move(evento); }
+    void SetOnAvisoCaptura(void* dono, EventoCaptura evento) { donoAviso_ = dono, onAviso_ = std::move(evento); }
     // What went wrong inside a capture event, which nobody else could be told: the window
     // listening to the reader shows it.
     void SetOnFalha(Outcome::Listener evento) { onFalha_ = std::move(evento); }
@@ -114,8 +114,8 @@ protected:
 private:
     void* donoLeitura_ = nullptr;
     void* donoAviso_ = nullptr;
-    TEventoLeitura onLeitura_;
-    TEventoCaptura onAviso_;
+    EventoLeitura onLeitura_;
+    EventoCaptura onAviso_;
     Outcome::Listener onFalha_;
 };
 

@@ -113,8 +113,8 @@ std::string FVersaoFirebirdLocal() {
     return version;
 }
 
-TEngineVersions ReadEngineVersions(db::Connection& connection) {
-    TEngineVersions v;
+EngineVersions ReadEngineVersions(db::Connection& connection) {
+    EngineVersions v;
     db::Query q(connection);
     q.SetSql("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') as VERSION from rdb$database");
     q.Open();
@@ -126,14 +126,14 @@ TEngineVersions ReadEngineVersions(db::Connection& connection) {
     return v;
 }
 
-TEngineVerdict CheckEngines(const TEngineVersions& v) {
-    TEngineVerdict verdict;
-    auto add = [&](TEngineVerdict::Kind kind, const char* text, bool encerra) {
+EngineVerdict CheckEngines(const EngineVersions& v) {
+    EngineVerdict verdict;
+    auto add = [&](EngineVerdict::Kind kind, const char* text, bool encerra) {
         verdict.messages.push_back({kind, text});
         verdict.encerra = encerra;
         return verdict;
     };
-    using K = TEngineVerdict::Kind;
+    using K = EngineVerdict::Kind;
     const std::string e3 = v.servidor.substr(0, 3), l3 = v.local.substr(0, 3);
     if (e3 != l3) return add(K::Warning, kEngineA, true);
     if (v.ods == "11.2" && l3 == "2.1") return add(K::Warning, kEngineB, true);

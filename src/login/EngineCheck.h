@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-struct TEngineVersions {
+struct EngineVersions {
     std::string servidor;  // E
     std::string ods;       // O, "major.minor"
     std::string local;     // L, "a.b.c.d" or empty
 };
 
-struct TEngineVerdict {
+struct EngineVerdict {
     enum class Kind { Warning, Error };
     struct Message {
         Kind kind;
@@ -36,12 +36,12 @@ std::string AskFirebirdLocalVersion(const std::string& program, std::chrono::mil
 std::string ParseFirebirdBanner(const std::string& banner);
 
 // E and O by the login's queries, L by FVersaoFirebirdLocal.
-TEngineVersions ReadEngineVersions(db::Connection& connection);
+EngineVersions ReadEngineVersions(db::Connection& connection);
 
 // Checks A to D in their order. A, B (11.2 with a local 2.1), C (11.2 with a server 2.1) and
 // D end the program; B and C for structure 11.1 with 2.5 only warn. D refuses engines this
 // build cannot serve: older than 2.5 or newer than 5.x.
-TEngineVerdict CheckEngines(const TEngineVersions& v);
+EngineVerdict CheckEngines(const EngineVersions& v);
 
 inline constexpr const char* kEngineA =
     "O Firebird instalado neste computador, é incompatível com o Firebird instalado no servidor!\r"

@@ -10,7 +10,7 @@
 // Family "0": an engine control whose captures arrive as events.
 class IZKFPEngX {
 public:
-    using TOnCapture = std::function<void(bool actionResult, const std::string& aTemplate)>;
+    using CaptureCallback = std::function<void(bool actionResult, const std::string& aTemplate)>;
     virtual ~IZKFPEngX() = default;
     virtual bool Active() = 0;
     virtual int SensorIndex() = 0;
@@ -21,7 +21,7 @@ public:
     virtual bool VerFingerFromStr(const std::string& stored, const std::string& captured, bool learning,
                                   bool& changed) = 0;
     virtual std::string GetTemplateAsString() = 0;  // the last captured template
-    virtual void SetOnCapture(TOnCapture handler) = 0;
+    virtual void SetOnCapture(CaptureCallback handler) = 0;
 };
 
 // Family "1": a device object with a blocking capture in the vendor's own window.
@@ -53,13 +53,13 @@ public:
     virtual std::unique_ptr<Matching> NewMatching() = 0;
 };
 
-class TProvedorSdkLeitor {
+class ReaderSdkProvider {
 public:
-    virtual ~TProvedorSdkLeitor() = default;
+    virtual ~ReaderSdkProvider() = default;
     virtual std::unique_ptr<IZKFPEngX> CriarZK() = 0;
     virtual std::unique_ptr<INBioBSP> CriarNitgen() = 0;
 
-    static TProvedorSdkLeitor& Atual();
+    static ReaderSdkProvider& Atual();
     // Replaces the provider (nullptr: the platform's own); returns the previous one.
-    static std::unique_ptr<TProvedorSdkLeitor> Instalar(std::unique_ptr<TProvedorSdkLeitor> provedor);
+    static std::unique_ptr<ReaderSdkProvider> Instalar(std::unique_ptr<ReaderSdkProvider> provedor);
 };

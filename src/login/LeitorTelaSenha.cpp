@@ -4,19 +4,19 @@
 #include "log/LogArquivo.h"
 #include "login/FingerprintReaders.h"
 
-TLeitorTelaSenha::TLeitorTelaSenha(db::Connection& connection, Janela janela, Outcome::Listener notify)
+LoginFingerprint::LoginFingerprint(db::Connection& connection, Janela janela, Outcome::Listener notify)
     : connection_(connection), janela_(std::move(janela)), notify_(std::move(notify)) {}
 
-TLeitorTelaSenha::~TLeitorTelaSenha() {
+LoginFingerprint::~LoginFingerprint() {
     // The reader must never call back into a window that is gone.
     if (gSenhaBiometrica && gSenhaBiometrica->DonoLeitura() == this) gSenhaBiometrica->LimparEventos();
 }
 
-void TLeitorTelaSenha::Aviso(DialogKind kind, const std::string& texto) {
+void LoginFingerprint::Aviso(DialogKind kind, const std::string& texto) {
     if (notify_) notify_({kind, texto, {}, kind == DialogKind::Warning ? DialogIcon::Warning : DialogIcon::Information});
 }
 
-void TLeitorTelaSenha::PIniciaLeitorBiometrico() {
+void LoginFingerprint::PIniciaLeitorBiometrico() {
     if (janela_.mostraBotao) janela_.mostraBotao(false);
     const std::string modelo = LerModeloLeitorDigital(connection_);
     if (modelo.empty()) return;
@@ -48,7 +48,7 @@ void TLeitorTelaSenha::PIniciaLeitorBiometrico() {
     }
 }
 
-void TLeitorTelaSenha::PDigitalLida() {
+void LoginFingerprint::PDigitalLida() {
     if (!gSenhaBiometrica || LerModeloLeitorDigital(connection_).empty()) return;
     const auto usuario = gSenhaBiometrica->Identificar(usuarios_ ? *usuarios_ : TColecaoUsuarioBiometrico{});
     if (!usuario) {
@@ -65,7 +65,7 @@ void TLeitorTelaSenha::PDigitalLida() {
     if (janela_.validaLogin) janela_.validaLogin(usuario->Usuario, senha);
 }
 
-void TLeitorTelaSenha::PReativaLeitor() {
+void LoginFingerprint::PReativaLeitor() {
     if (janela_.aguarde) janela_.aguarde(true);
     if (janela_.processMessages) janela_.processMessages();
     struct Fim {
@@ -89,7 +89,7 @@ void TLeitorTelaSenha::PReativaLeitor() {
     }
 }
 
-void TLeitorTelaSenha::FormClose() {
+void LoginFingerprint::FormClose() {
     if (gSenhaBiometrica) {
         gSenhaBiometrica->ModoDesligado();
         gSenhaBiometrica->LimparEventos();
@@ -97,7 +97,7 @@ void TLeitorTelaSenha::FormClose() {
     usuarios_.reset();
 }
 
-void TLeitorTelaSenha::FormDestroy() {
+void LoginFingerprint::FormDestroy() {
     if (!gSenhaBiometrica) return;
     try {
         gSenhaBiometrica->LimparEventos();

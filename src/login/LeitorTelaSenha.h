@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class TLeitorTelaSenha {
+class LoginFingerprint {
 public:
     struct Janela {
         std::function<void(bool)> mostraBotao;    // BtReativarLeitor shown
@@ -18,8 +18,8 @@ public:
         // The finger's user and password go into the fields and the login check runs.
         std::function<void(const std::string& usuario, const std::string& senha)> validaLogin;
     };
-    TLeitorTelaSenha(db::Connection& connection, Janela janela, Outcome::Listener notify);
-    ~TLeitorTelaSenha();
+    LoginFingerprint(db::Connection& connection, Janela janela, Outcome::Listener notify);
+    ~LoginFingerprint();
 
     void PIniciaLeitorBiometrico();
     void PDigitalLida();

@@ -36,10 +36,10 @@ std::string FormatDate(const db::DateTime& d) { return fmt::format("{:02}/{:02}/
 
 }  // namespace
 
-TLoginCheck::TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify)
+LoginLogic::LoginLogic(db::Connection& connection, Window window, Outcome::Listener notify)
     : connection_(connection), window_(std::move(window)), notify_(std::move(notify)) {}
 
-std::vector<TLoginCheck::Row> TLoginCheck::ReadRows(db::Query& q) {
+std::vector<LoginLogic::Row> LoginLogic::ReadRows(db::Query& q) {
     std::vector<Row> rows;
     q.Open();
     for (; !q.Eof(); q.Next()) {
@@ -54,41 +54,41 @@ std::vector<TLoginCheck::Row> TLoginCheck::ReadRows(db::Query& q) {
     return rows;
 }
 
-std::string TLoginCheck::Value(const Row& row, const char* column) {
+std::string LoginLogic::Value(const Row& row, const char* column) {
     const auto it = row.find(column);
     return it == row.end() || !it->second ? std::string() : *it->second;
 }
 
-void TLoginCheck::Notify(DialogKind kind, const std::string& text, const std::string& title, DialogIcon icon) {
+void LoginLogic::Notify(DialogKind kind, const std::string& text, const std::string& title, DialogIcon icon) {
     if (kind == DialogKind::Warning) icon = DialogIcon::Warning;
     if (kind == DialogKind::Error) icon = DialogIcon::Error;
     if (notify_) notify_({kind, text, title, icon});
 }
 
-void TLoginCheck::Focus(const char* control) {
+void LoginLogic::Focus(const char* control) {
     Changed();
     if (window_.focus) window_.focus(control);
 }
 
-void TLoginCheck::Changed() {
+void LoginLogic::Changed() {
     MostraEmpresa.text = CodEmpresa.text;  // CodEmpresaChange
     if (window_.fieldsChanged) window_.fieldsChanged();
 }
 
-void TLoginCheck::Encerra() {
+void LoginLogic::Encerra() {
     encerrado_ = true;
     Changed();
     if (window_.encerraSistema) window_.encerraSistema();
 }
 
-void TLoginCheck::LoadFiliais() {
+void LoginLogic::LoadFiliais() {
     db::Query q(connection_);
     q.SetSql("Select * From Filiais where FilialAtiva = 'S' order by CodEmpresa");
     filiais_ = ReadRows(q);
     filial_ = nullptr;
 }
 
-void TLoginCheck::LoadParacad() {
+void LoginLogic::LoadParacad() {
     db::Query q(connection_);
     q.SetSql("Select * from ParaCad");
     q.Open();
@@ -103,7 +103,7 @@ void TLoginCheck::LoadParacad() {
     paracadRead_ = true;
 }
 
-void TLoginCheck::LoadUser() {
+void LoginLogic::LoadUser() {
     user_.reset();
     // A name no CADUSUA row can hold is no user: the statement would only fail on it.
     const std::string usuario = TrimText(Usuario.text);
@@ -115,19 +115,19 @@ void TLoginCheck::LoadUser() {
     if (!rows.empty()) user_ = std::move(rows.front());
 }
 
-std::string TLoginCheck::BranchName(const std::string& code) const {
+std::string LoginLogic::BranchName(const std::string& code) const {
     for (const auto& f : filiais_)
         if (Value(f, "CODEMPRESA") == code) return Value(f, "NOMEEMPRESA");
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> TLoginCheck::ActiveBranches() const {
+std::vector<std::pair<std::string, std::string>> LoginLogic::ActiveBranches() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& f : filiais_) out.emplace_back(Value(f, "CODEMPRESA"), Value(f, "NOMEEMPRESA"));
     return out;
 }
 
-void TLoginCheck::FormCreate() {
+void LoginLogic::FormCreate() {
     idleLock_ = false;
     {
         db::Query q(connection_);
@@ -146,7 +146,7 @@ void TLoginCheck::FormCreate() {
         DataMov.text = serverDate_;
     }
     LoadFiliais();
-    acessos_ = TAcessos::Load(connection_, gSistema);
+    acessos_ = AcessosRows::Load(connection_, gSistema);
     LoadParacad();
     if (Has(paracad_, "ABRIRCOMBOFILIAIS")) {
         if (Value(paracad_, "ABRIRCOMBOFILIAIS") == "S")
@@ -158,7 +158,7 @@ void TLoginCheck::FormCreate() {
     Changed();
 }
 
-void TLoginCheck::Timer1Timer() {
+void LoginLogic::Timer1Timer() {
     LoadFiliais();
     if (filiais_.empty()) {
         for (auto* f : {&LbFilial, &CodEmpresa, &MostraEmpresa}) f->enabled = f->visible = false;
@@ -174,7 +174,7 @@ void TLoginCheck::Timer1Timer() {
     Changed();
 }
 
-bool TLoginCheck::FTriggerMvGeralDesativos() {
+bool LoginLogic::FTriggerMvGeralDesativos() {
     db::Query q(connection_);
     q.SetSql("select    count(T.RDB$TRIGGER_NAME) as QuantTrigDesat\n"
              "from      RDB$TRIGGERS T\n"
@@ -184,8 +184,8 @@ bool TLoginCheck::FTriggerMvGeralDesativos() {
     return q.Eof() || q.FieldByName("QuantTrigDesat").AsInteger() >= 1;
 }
 
-bool TLoginCheck::FormActivate() {
-    acessos_ = TAcessos::Load(connection_, gSistema);
+bool LoginLogic::FormActivate() {
+    acessos_ = AcessosRows::Load(connection_, gSistema);
     if (encerrado_) return false;
     if (FTriggerMvGeralDesativos()) {
         Notify(DialogKind::Information, kTriggers);
@@ -205,7 +205,7 @@ bool TLoginCheck::FormActivate() {
     return true;
 }
 
-void TLoginCheck::PAplicaFilialLocal() {
+void LoginLogic::PAplicaFilialLocal() {
     if (!paracadRead_ || !Has(paracad_, "ACESSOFILIALLOCAL")) return;
     const std::string local = TrimText(Value(paracad_, "FILIALLOCAL"));
     if (TrimText(Value(paracad_, "ACESSOFILIALLOCAL")) == "1" && !local.empty()) {
@@ -216,7 +216,7 @@ void TLoginCheck::PAplicaFilialLocal() {
     Changed();
 }
 
-bool TLoginCheck::UsuarioExit2() {
+bool LoginLogic::UsuarioExit2() {
     if (!Usuario.enabled) return true;
     if (Usuario.text.empty()) {
         Notify(DialogKind::Warning, "O usuário não pode ficar em branco!");
@@ -251,7 +251,7 @@ bool TLoginCheck::UsuarioExit2() {
     return true;
 }
 
-void TLoginCheck::PDefineDataMovimento() {
+void LoginLogic::PDefineDataMovimento() {
     // The column is read unconditionally: without it the login cannot go further.
     if (!user_ || !Has(*user_, "PODEMEXERDATA")) throw std::runtime_error("Campo PODEMEXERDATA não encontrado.");
     const std::string mark = Value(*user_, "PODEMEXERDATA").substr(0, 1);
@@ -260,7 +260,7 @@ void TLoginCheck::PDefineDataMovimento() {
     Changed();
 }
 
-bool TLoginCheck::DataMovExit2() {
+bool LoginLogic::DataMovExit2() {
     if (!DataMov.enabled) return true;
     Outcome completion([this](const Notice& n) { Notify(n.kind, n.text, n.title, n.icon); });
     DataMov.text = CompleteDate(DataMov.text, completion);
@@ -292,7 +292,7 @@ bool TLoginCheck::DataMovExit2() {
     return true;
 }
 
-bool TLoginCheck::CodEmpresaExit2() {
+bool LoginLogic::CodEmpresaExit2() {
     if (!CodEmpresa.enabled || !CodEmpresa.visible) return true;
     if (!CodEmpresa.text.empty()) {
         CodEmpresa.text = PadZeros(CodEmpresa.text, 2);
@@ -315,13 +315,13 @@ bool TLoginCheck::CodEmpresaExit2() {
     return true;
 }
 
-const std::string* TLoginCheck::StoredCode() const {
+const std::string* LoginLogic::StoredCode() const {
     if (!user_) return nullptr;
     const auto it = user_->find("SENHA");
     return it == user_->end() || !it->second ? nullptr : &*it->second;
 }
 
-std::string TLoginCheck::StoredPassword() {
+std::string LoginLogic::StoredPassword() {
     const std::string* stored = StoredCode();
     if (const std::string fault = StoredPasswordFault(stored); !fault.empty()) {
         // The stored code is a secret: neither the dialog nor the log shows it.
@@ -332,7 +332,7 @@ std::string TLoginCheck::StoredPassword() {
     return TrimText(DecodeDigitTriples(*stored, 8));
 }
 
-void TLoginCheck::FContaFalha() {
+void LoginLogic::FContaFalha() {
     ++failures_;
     if (failures_ >= 5) {
         Notify(DialogKind::Warning, "Você não tem permissão para usar o sistema!");
@@ -342,15 +342,15 @@ void TLoginCheck::FContaFalha() {
     }
 }
 
-void TLoginCheck::BtOkClick() {
+void LoginLogic::BtOkClick() {
     keepTyped_ = false;
     stepFailed_ = false;
     accepted_ = false;
     try {
         LoadParacad();
-        const TEngineVerdict verdict = CheckEngines(ReadEngineVersions(connection_));
+        const EngineVerdict verdict = CheckEngines(ReadEngineVersions(connection_));
         for (const auto& m : verdict.messages)
-            Notify(m.kind == TEngineVerdict::Kind::Error ? DialogKind::Error : DialogKind::Warning, m.text);
+            Notify(m.kind == EngineVerdict::Kind::Error ? DialogKind::Error : DialogKind::Warning, m.text);
         if (verdict.encerra) {
             Encerra();
             return;
@@ -376,11 +376,11 @@ void TLoginCheck::BtOkClick() {
     Changed();
 }
 
-void TLoginCheck::PValidaLogin() {
+void LoginLogic::PValidaLogin() {
     LoadFiliais();
     if (!UsuarioExit2() || !DataMovExit2() || !CodEmpresaExit2()) return;
-    TFormNivelTable::Build();
-    TFormNivelTable::Instance().Clear();
+    FormNivelTable::Build();
+    FormNivelTable::Instance().Clear();
     if (!user_) {
         FContaFalha();
         if (encerrado_) return;
@@ -459,7 +459,7 @@ void TLoginCheck::PValidaLogin() {
 
     try {
         AplicarRestricaoOffline(connection_, gSistema, gCodFilial,
-                                []() -> TFormNivelTable& { return TFormNivelTable::Instance(); });
+                                []() -> FormNivelTable& { return FormNivelTable::Instance(); });
         PAplicaFilialLocal();
         if (window_.ordenaMenu) window_.ordenaMenu();
         ++logins_;
@@ -477,7 +477,7 @@ void TLoginCheck::PValidaLogin() {
     Changed();
 }
 
-void TLoginCheck::SessionSteps() {
+void LoginLogic::SessionSteps() {
     PIniciaSessao();
     if (encerrado_) return;
     auto& s = TSessao::getInstancia();
@@ -499,22 +499,22 @@ void TLoginCheck::SessionSteps() {
     if (window_.refreshSession) window_.refreshSession();
 }
 
-void TLoginCheck::PIniciaSessao() {
+void LoginLogic::PIniciaSessao() {
     const std::string alfa = Value(*user_, "ALFA");
     std::optional<int> tipo;
     auto tipoAcesso = [&] {
         if (!tipo) tipo = FTipoAcessoModulo(connection_, gSistema, Usuario.text);
         return *tipo;
     };
-    const bool full = TMenuRights::FullAccessByName(Usuario.text, alfa) || tipoAcesso() == 1;
-    TMenuNode* menu = menu_;
+    const bool full = MenuRightsWalk::FullAccessByName(Usuario.text, alfa) || tipoAcesso() == 1;
+    MenuNode* menu = menu_;
     if (!menu) {
         ownMenu_ = ProgramMainMenu();
         menu = &ownMenu_;
     }
-    TMenuRights walk({window_.bloqueiaCampos, window_.caption, window_.setCaption, window_.processMessages,
+    MenuRightsWalk walk({window_.bloqueiaCampos, window_.caption, window_.setCaption, window_.processMessages,
                       [this] { Encerra(); }},
-                     {Usuario.text, alfa, gSistema}, *acessos_, tipoAcesso, TFormNivelTable::Instance(),
+                     {Usuario.text, alfa, gSistema}, *acessos_, tipoAcesso, FormNivelTable::Instance(),
                      TSessao::getInstancia());
     Outcome outcome(notify_);
     if (!walk.PCarregaOpcoes(*menu, !full, outcome)) return;
@@ -539,7 +539,7 @@ void TLoginCheck::PIniciaSessao() {
     if (window_.informacaoRedud) window_.informacaoRedud();
 }
 
-bool TLoginCheck::Image1Click() {
+bool LoginLogic::Image1Click() {
     keepTyped_ = false;
     if (!UsuarioExit2()) return false;
     if (TrimText(Usuario.text) == "ADMIN") {
@@ -554,7 +554,7 @@ bool TLoginCheck::Image1Click() {
     return true;
 }
 
-void TLoginCheck::DigitalLida(const std::string& usuario, const std::string& senha) {
+void LoginLogic::DigitalLida(const std::string& usuario, const std::string& senha) {
     // In the idle lock the user field is fixed: only the logged user's finger opens it.
     // Another user's name would otherwise become the session's user over the logged rights.
     if (idleLock_ && TrimText(usuario) != TrimText(Usuario.text)) {
@@ -574,7 +574,7 @@ void TLoginCheck::DigitalLida(const std::string& usuario, const std::string& sen
     Changed();
 }
 
-void TLoginCheck::EntraBloqueioOcioso() {
+void LoginLogic::EntraBloqueioOcioso() {
     for (auto* f : {&Usuario, &DataMov, &CodEmpresa, &MostraEmpresa}) f->enabled = false;
     Senha.enabled = BtOk.enabled = true;
     Senha.text.clear();

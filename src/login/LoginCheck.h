@@ -19,13 +19,13 @@
 // The logged branch's state, published by the login.
 extern std::string gUFFilial;
 
-struct TLoginField {
+struct LoginField {
     std::string text;
     bool enabled = false;
     bool visible = false;
 };
 
-class TLoginCheck {
+class LoginLogic {
 public:
     // The window's parts the logic reaches; any may be left empty.
     struct Window {
@@ -49,10 +49,10 @@ public:
         std::function<void()> informacaoRedud;          // PIniciaSessao step 8: the rights notice window
     };
     // Notices go to the listener as they come (windows: dialogs; command line: stderr).
-    TLoginCheck(db::Connection& connection, Window window, Outcome::Listener notify);
+    LoginLogic(db::Connection& connection, Window window, Outcome::Listener notify);
 
     // The menu the rights walk enables (the main window's tree); none: the program's own.
-    void SetMenu(TMenuNode* menu) { menu_ = menu; }
+    void SetMenu(MenuNode* menu) { menu_ = menu; }
     // The idle watcher the session start arms: 0 stops it, else it runs with that interval.
     void SetArmaOcioso(std::function<void(std::uint32_t ms)> arma) { armaOcioso_ = std::move(arma); }
 
@@ -86,7 +86,7 @@ public:
     // The idle lock: the password is open again, user, date and branch stay as logged.
     void EntraBloqueioOcioso();
 
-    TLoginField Usuario, Senha, DataMov, CodEmpresa, MostraEmpresa, LbFilial, BtOk;
+    LoginField Usuario, Senha, DataMov, CodEmpresa, MostraEmpresa, LbFilial, BtOk;
 
     bool LoggedIn() const { return loggedIn_; }         // the window ends with OK
     bool Accepted() const { return accepted_; }         // user, password, branch and date passed
@@ -131,15 +131,15 @@ private:
     db::Connection& connection_;
     Window window_;
     Outcome::Listener notify_;
-    TMenuNode* menu_ = nullptr;
+    MenuNode* menu_ = nullptr;
     std::function<void(std::uint32_t)> armaOcioso_;
-    TMenuNode ownMenu_;
+    MenuNode ownMenu_;
 
     std::vector<Row> filiais_;
     Row paracad_;
     bool paracadRead_ = false;
     std::optional<Row> user_;
-    std::optional<TAcessos> acessos_;
+    std::optional<AcessosRows> acessos_;
     const Row* filial_ = nullptr;
     std::string serverDate_;
     int failures_ = 0, logins_ = 0;

@@ -3,8 +3,8 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 
-TMenuNode ProgramMainMenu() {
-    TMenuNode root{"MainMenu1", "", "", {}, true};
+MenuNode ProgramMainMenu() {
+    MenuNode root{"MainMenu1", "", "", {}, true};
     root.children = {
         {"Config", "Configuração", "Configuração", {}, true},
         {"Cons", "Consulta", "Consulta Itens Sincronizados", {}, true},
@@ -13,8 +13,8 @@ TMenuNode ProgramMainMenu() {
     return root;
 }
 
-TAcessos TAcessos::Load(db::Connection& connection, const std::string& sistema) {
-    TAcessos a;
+AcessosRows AcessosRows::Load(db::Connection& connection, const std::string& sistema) {
+    AcessosRows a;
     db::Query q(connection);
     q.SetSql("select * from Acessos where SistemaC = :PSistema");
     q.ParamByName("PSistema").SetString(sistema);
@@ -24,7 +24,7 @@ TAcessos TAcessos::Load(db::Connection& connection, const std::string& sistema) 
     return a;
 }
 
-const TAcessos::Row* TAcessos::Locate(const std::string& usuario, const std::string& sistema,
+const AcessosRows::Row* AcessosRows::Locate(const std::string& usuario, const std::string& sistema,
                                       const std::string& opcao) const {
     for (const auto& r : rows_)
         if (r.usuario == usuario && r.sistemaC == sistema && r.opcaoMenu == opcao) return &r;
@@ -41,16 +41,16 @@ int FTipoAcessoModulo(db::Connection& connection, const std::string& sistema, co
     return q.Eof() ? 0 : static_cast<int>(q.FieldByName("TipoAcesso").AsInteger());
 }
 
-TMenuRights::TMenuRights(Window window, User user, const TAcessos& acessos, std::function<int()> tipoAcessoModulo,
-                         TFormNivelTable& table, TSessao& session)
+MenuRightsWalk::MenuRightsWalk(Window window, User user, const AcessosRows& acessos, std::function<int()> tipoAcessoModulo,
+                         FormNivelTable& table, TSessao& session)
     : window_(std::move(window)), user_(std::move(user)), acessos_(acessos),
       tipoAcessoModulo_(std::move(tipoAcessoModulo)), table_(table), session_(session) {}
 
-bool TMenuRights::FullAccessByName(const std::string& usuario, const std::string& alfa) {
+bool MenuRightsWalk::FullAccessByName(const std::string& usuario, const std::string& alfa) {
     return usuario == "MESTRE" || usuario == "ADMIN" || alfa == kFullAccessAlfa;
 }
 
-bool TMenuRights::PCarregaOpcoes(TMenuNode& root, bool animate, Outcome& outcome) {
+bool MenuRightsWalk::PCarregaOpcoes(MenuNode& root, bool animate, Outcome& outcome) {
     if (window_.bloqueiaCampos) window_.bloqueiaCampos();
     if (animate) {
         if (window_.setCaption) window_.setCaption(std::string(kCaption) + "...");
@@ -66,26 +66,26 @@ bool TMenuRights::PCarregaOpcoes(TMenuNode& root, bool animate, Outcome& outcome
     return true;
 }
 
-std::string TMenuRights::Level(const TMenuNode& item) {
+std::string MenuRightsWalk::Level(const MenuNode& item) {
     if (FullAccessByName(user_.usuario, user_.alfa)) return "3";
     if (!tipoAcesso_) tipoAcesso_ = tipoAcessoModulo_ ? tipoAcessoModulo_() : 0;
     if (*tipoAcesso_ == 1) return "3";
     const std::string key = UpperText(item.name);
-    const TAcessos::Row* row = acessos_.Locate(user_.usuario, user_.sistema, key);
+    const AcessosRows::Row* row = acessos_.Locate(user_.usuario, user_.sistema, key);
     if (!row && key == "PREVENDA") row = acessos_.Locate(user_.usuario, user_.sistema, "DAV");
     if (!row) return {};
     return row->nivelAcess.substr(0, 1);
 }
 
-void TMenuRights::Record(const std::string& form, const std::string& level, bool isExit) {
+void MenuRightsWalk::Record(const std::string& form, const std::string& level, bool isExit) {
     if (isExit) return;
     table_.Append(form, level);
     session_.setNivelAcesso(level, form);
 }
 
-bool TMenuRights::PHabilitaMenu(TMenuNode& parent, Outcome& outcome) {
+bool MenuRightsWalk::PHabilitaMenu(MenuNode& parent, Outcome& outcome) {
     bool result = false;
-    for (TMenuNode& item : parent.children) {
+    for (MenuNode& item : parent.children) {
         item.enabled = false;
         const bool isExit = item.hint == "Sair";
         if (!item.children.empty()) {
@@ -122,7 +122,7 @@ bool TMenuRights::PHabilitaMenu(TMenuNode& parent, Outcome& outcome) {
     return result;
 }
 
-void TMenuRights::PAnimaTitulo() {
+void MenuRightsWalk::PAnimaTitulo() {
     const std::string caption = window_.caption ? window_.caption() : std::string();
     // Characters 31 to 33: the dots after the 30 characters of the base text.
     const std::size_t chars = Utf8Length(caption);

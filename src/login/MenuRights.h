@@ -14,27 +14,27 @@
 #include <string>
 #include <vector>
 
-struct TMenuNode {
+struct MenuNode {
     std::string name;     // component name; upper-cased it is the OpcaoMenu key
     std::string caption;  // "-" for a separator
     std::string hint;     // the form(s) the item opens, ";"-separated; "Sair" for the exit item
-    std::vector<TMenuNode> children;
+    std::vector<MenuNode> children;
     bool enabled = true;
     bool visible = true;    // an invisible item and everything below it stay out of the personal menu
     std::string action{};   // the item whose command this one runs (personal menu); empty: its own
 };
 
 // The program's main menu; the main window builds its menu bar from it.
-TMenuNode ProgramMainMenu();
+MenuNode ProgramMainMenu();
 
 // Rows of ACESSOS for one system code, in memory, as the login window keeps them.
-class TAcessos {
+class AcessosRows {
 public:
     struct Row {
         std::string usuario, sistemaC, opcaoMenu, nivelAcess;
     };
     // "select * from Acessos where SistemaC = :PSistema".
-    static TAcessos Load(db::Connection& connection, const std::string& sistema);
+    static AcessosRows Load(db::Connection& connection, const std::string& sistema);
     const Row* Locate(const std::string& usuario, const std::string& sistema, const std::string& opcao) const;
 
 private:
@@ -44,7 +44,7 @@ private:
 // 0 when the user has no row; the query's error when the table or a column is missing.
 int FTipoAcessoModulo(db::Connection& connection, const std::string& sistema, const std::string& usuario);
 
-class TMenuRights {
+class MenuRightsWalk {
 public:
     // The login window's parts the walk reaches.
     struct Window {
@@ -61,13 +61,13 @@ public:
     };
 
     // The module-access probe runs at most once per walk, and only for users who need it.
-    TMenuRights(Window window, User user, const TAcessos& acessos, std::function<int()> tipoAcessoModulo,
-                TFormNivelTable& table, TSessao& session);
+    MenuRightsWalk(Window window, User user, const AcessosRows& acessos, std::function<int()> tipoAcessoModulo,
+                FormNivelTable& table, TSessao& session);
 
     // Rebuilds the user's rights on the menu. False when a menu convention stopped the walk:
     // its message is in the outcome and the program end has been asked for.
-    bool PCarregaOpcoes(TMenuNode& root, bool animate, Outcome& outcome);
-    bool PHabilitaMenu(TMenuNode& parent, Outcome& outcome);
+    bool PCarregaOpcoes(MenuNode& root, bool animate, Outcome& outcome);
+    bool PHabilitaMenu(MenuNode& parent, Outcome& outcome);
     void PAnimaTitulo();
 
     static constexpr const char* kCaption = "Configurando Níveis de Acessos";
@@ -78,14 +78,14 @@ public:
 
 private:
     struct Stop {};
-    std::string Level(const TMenuNode& item);
+    std::string Level(const MenuNode& item);
     void Record(const std::string& form, const std::string& level, bool isExit);
 
     Window window_;
     User user_;
-    const TAcessos& acessos_;
+    const AcessosRows& acessos_;
     std::function<int()> tipoAcessoModulo_;
     std::optional<int> tipoAcesso_;
-    TFormNivelTable& table_;
+    FormNivelTable& table_;
     TSessao& session_;
 };

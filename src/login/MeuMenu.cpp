@@ -9,11 +9,11 @@
 
 namespace {
 
-void Walk(const TMenuNode& parent, const std::string& path, std::vector<TMeuMenu::Item>& into) {
-    for (const TMenuNode& item : parent.children) {
-        if (!item.visible || item.caption == "-" || item.caption == "Meu Menu" || item.caption == TMeuMenu::kCaption)
+void Walk(const MenuNode& parent, const std::string& path, std::vector<PersonalMenu::Item>& into) {
+    for (const MenuNode& item : parent.children) {
+        if (!item.visible || item.caption == "-" || item.caption == "Meu Menu" || item.caption == PersonalMenu::kCaption)
             continue;
-        const std::string caption = TMeuMenu::SemAtalho(item.caption);
+        const std::string caption = PersonalMenu::SemAtalho(item.caption);
         if (!item.children.empty()) {
             Walk(item, path + caption + "->", into);
             continue;
@@ -25,10 +25,10 @@ void Walk(const TMenuNode& parent, const std::string& path, std::vector<TMeuMenu
 
 }  // namespace
 
-TMeuMenu::TMeuMenu(db::Connection& connection, std::string usuario, std::string sistema, TMenuNode& menu)
+PersonalMenu::PersonalMenu(db::Connection& connection, std::string usuario, std::string sistema, MenuNode& menu)
     : connection_(connection), usuario_(std::move(usuario)), sistema_(std::move(sistema)), menu_(menu) {}
 
-std::string TMeuMenu::SemAtalho(const std::string& caption) {
+std::string PersonalMenu::SemAtalho(const std::string& caption) {
     std::string out;
     for (std::size_t i = 0; i < caption.size(); ++i) {
         if (caption[i] != '&') out += caption[i];
@@ -38,10 +38,10 @@ std::string TMeuMenu::SemAtalho(const std::string& caption) {
 }
 
 // The key the rows are stored and found under: the first 10 characters, upper-cased.
-std::string TMeuMenu::Usuario() const { return LoginFieldText(usuario_, 10); }
-std::string TMeuMenu::Sistema() const { return LoginFieldText(sistema_, 10); }
+std::string PersonalMenu::Usuario() const { return LoginFieldText(usuario_, 10); }
+std::string PersonalMenu::Sistema() const { return LoginFieldText(sistema_, 10); }
 
-const std::vector<TMeuMenu::Item>& TMeuMenu::ListarItens() {
+const std::vector<PersonalMenu::Item>& PersonalMenu::ListarItens() {
     if (!listed_) {
         Walk(menu_, "", items_);
         listed_ = true;
@@ -49,7 +49,7 @@ const std::vector<TMeuMenu::Item>& TMeuMenu::ListarItens() {
     return items_;
 }
 
-std::vector<TMeuMenu::Row> TMeuMenu::AbrirMeuMenu(const std::optional<std::string>& name) {
+std::vector<PersonalMenu::Row> PersonalMenu::AbrirMeuMenu(const std::optional<std::string>& name) {
     db::Query q(connection_);
     // The whole name: the stored key is the whole upper-cased name.
     q.SetSql(std::string("Select * from MeuMenu           Where Usuario   =:PUsuario      And SistemaC  =:PSistema  ") +
@@ -63,17 +63,17 @@ std::vector<TMeuMenu::Row> TMeuMenu::AbrirMeuMenu(const std::optional<std::strin
     return rows;
 }
 
-void TMeuMenu::PreencherMeuMenu() {
+void PersonalMenu::PreencherMeuMenu() {
     ListarItens();
-    TMenuNode meu{"", kCaption, "MeuMeu", {}, true};
-    TMenuNode config{"", "Configuração", "Configuracao", {}, true};
+    MenuNode meu{"", kCaption, "MeuMeu", {}, true};
+    MenuNode config{"", "Configuração", "Configuracao", {}, true};
     config.action = kConfigAction;
     meu.children.push_back(std::move(config));
     meu.children.push_back({"", "-", "-", {}, true});
     for (const Row& row : AbrirMeuMenu())
         for (const Item& item : items_)
             if (UpperText(item.name) == UpperText(TrimText(row.opcaoMenu))) {
-                TMenuNode entry{"", row.extenso, item.hint, {}, item.enabled};
+                MenuNode entry{"", row.extenso, item.hint, {}, item.enabled};
                 entry.action = item.action;
                 meu.children.push_back(std::move(entry));
             }
@@ -81,13 +81,13 @@ void TMeuMenu::PreencherMeuMenu() {
     menu_.children.insert(menu_.children.begin(), std::move(meu));
 }
 
-std::vector<TMeuMenu::Line> TMeuMenu::MontarLista() {
+std::vector<PersonalMenu::Line> PersonalMenu::MontarLista() {
     std::vector<Line> lines;
     for (const Item& item : ListarItens()) lines.push_back({item.line, !AbrirMeuMenu(item.name).empty()});
     return lines;
 }
 
-bool TMeuMenu::LerOrdenaMenu() {
+bool PersonalMenu::LerOrdenaMenu() {
     db::Query q(connection_);
     q.SetSql("Select OrdenaMenu From CadUsua              Where Usuario = :Usuario                    ");
     q.ParamByName("Usuario").SetString(usuario_);
@@ -96,7 +96,7 @@ bool TMeuMenu::LerOrdenaMenu() {
     return ordenaInicial_;
 }
 
-int TMeuMenu::OpcaoMenuWidth() {
+int PersonalMenu::OpcaoMenuWidth() {
     db::Query q(connection_);
     q.SetSql("Select F.Rdb$Character_Length As Largura From Rdb$Relation_Fields R "
              "Join Rdb$Fields F On F.Rdb$Field_Name = R.Rdb$Field_Source "
@@ -105,7 +105,7 @@ int TMeuMenu::OpcaoMenuWidth() {
     return q.Eof() || q.FieldByName("Largura").IsNull() ? 0 : static_cast<int>(q.FieldByName("Largura").AsInteger());
 }
 
-bool TMeuMenu::GravarMeuMenu(const std::vector<bool>& ticked, bool ordenarMenus, Closed closed,
+bool PersonalMenu::GravarMeuMenu(const std::vector<bool>& ticked, bool ordenarMenus, Closed closed,
                              const std::function<bool(const std::string&)>& confirm, Outcome& outcome) {
     try {
         ListarItens();
@@ -157,9 +157,9 @@ bool TMeuMenu::GravarMeuMenu(const std::vector<bool>& ticked, bool ordenarMenus,
 }
 
 void PInsereMeuMenu(db::Connection& connection, const std::string& usuario, const std::string& sistema,
-                    TMenuNode& menu) {
+                    MenuNode& menu) {
     if (menu.children.empty()) return;
-    TMeuMenu meu(connection, usuario, sistema, menu);
+    PersonalMenu meu(connection, usuario, sistema, menu);
     meu.PreencherMeuMenu();
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class TMeuMenu {
+class PersonalMenu {
 public:
     // An item the personal menu may hold, copied from the tree as the rights walk left it.
     struct Item {
@@ -28,7 +28,7 @@ public:
     };
     enum class Closed { Ok, Other };
 
-    TMeuMenu(db::Connection& connection, std::string usuario, std::string sistema, TMenuNode& menu);
+    PersonalMenu(db::Connection& connection, std::string usuario, std::string sistema, MenuNode& menu);
 
     static constexpr const char* kCaption = "M&eu Menu";
     // The action of the personal menu's own "Configuração" entry.
@@ -69,7 +69,7 @@ private:
 
     db::Connection& connection_;
     std::string usuario_, sistema_;
-    TMenuNode& menu_;
+    MenuNode& menu_;
     std::vector<Item> items_;
     bool listed_ = false;
     bool ordenaInicial_ = false;
@@ -80,4 +80,4 @@ bool UsuarioOrdenaMenu(db::Connection& connection, const std::string& usuario);
 
 // The login's step: builds the personal menu for the logged user when the tree has items.
 void PInsereMeuMenu(db::Connection& connection, const std::string& usuario, const std::string& sistema,
-                    TMenuNode& menu);
+                    MenuNode& menu);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class TFormNivelTable {
+class FormNivelTable {
 public:
     struct Row {
         std::string Form;   // at most 50 characters
@@ -14,7 +14,7 @@ public:
     // Creates the table, empty (the main window's creation step); later calls keep it.
     static void Build();
     // The table; throws when the main window has not built it.
-    static TFormNivelTable& Instance();
+    static FormNivelTable& Instance();
 
     void Clear() { rows_.clear(); }
     void Append(const std::string& form, const std::string& nivel);

@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <stdexcept>
 
-std::string TNovaSenhaCheck::FieldText(const std::string& typed) { return LoginFieldText(typed, 8); }
+std::string NovaSenhaCheck::FieldText(const std::string& typed) { return LoginFieldText(typed, 8); }
 
-std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::SenhaNovaExit(const std::string& nova) {
+std::optional<NovaSenhaCheck::Refusal> NovaSenhaCheck::SenhaNovaExit(const std::string& nova) {
     if (TrimText(nova).empty()) return Refusal{kNovaEmBranco, Field::SenhaNova};
     return std::nullopt;
 }
 
-std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::ConfirmaSenhaExit(const std::string& nova,
+std::optional<NovaSenhaCheck::Refusal> NovaSenhaCheck::ConfirmaSenhaExit(const std::string& nova,
                                                                            const std::string& confirma) {
     if (confirma.empty()) return Refusal{kConfirmacaoEmBranco, Field::ConfirmaSenha};
     if (confirma != nova) return Refusal{kDiferente, Field::ConfirmaSenha, true};
@@ -28,28 +28,28 @@ std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::ConfirmaSenhaExit(const
 namespace {
 
 // What no field of the window can hold.
-std::optional<TNovaSenhaCheck::Refusal> Typeable(const std::string& text, const char* field,
-                                                 TNovaSenhaCheck::Field focus) {
+std::optional<NovaSenhaCheck::Refusal> Typeable(const std::string& text, const char* field,
+                                                 NovaSenhaCheck::Field focus) {
     if (platform::ControlCharacterPosition(text) != 0)
-        return TNovaSenhaCheck::Refusal{
+        return NovaSenhaCheck::Refusal{
             std::string(field) + " não pode ter caracteres de controle (tabulação, quebra de linha, NUL) !!!", focus};
-    if (Utf8Length(text) > TNovaSenhaCheck::kTamanhoMaximo)
-        return TNovaSenhaCheck::Refusal{std::string(field) + " pode ter no máximo " +
-                                            std::to_string(TNovaSenhaCheck::kTamanhoMaximo) + " caracteres !!!",
+    if (Utf8Length(text) > NovaSenhaCheck::kTamanhoMaximo)
+        return NovaSenhaCheck::Refusal{std::string(field) + " pode ter no máximo " +
+                                            std::to_string(NovaSenhaCheck::kTamanhoMaximo) + " caracteres !!!",
                                         focus};
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<TNovaSenhaCheck::Refusal> TNovaSenhaCheck::Check(const std::string& nova, const std::string& confirma) {
+std::optional<NovaSenhaCheck::Refusal> NovaSenhaCheck::Check(const std::string& nova, const std::string& confirma) {
     if (auto r = Typeable(nova, "Nova Senha", Field::SenhaNova)) return r;
     if (auto r = Typeable(confirma, "Senha de Confirmação", Field::ConfirmaSenha)) return r;
     if (auto r = SenhaNovaExit(nova)) return r;
     return ConfirmaSenhaExit(nova, confirma);
 }
 
-void TNovaSenhaCheck::Save(db::Connection& connection, const std::string& usuario, const std::string& nova,
+void NovaSenhaCheck::Save(db::Connection& connection, const std::string& usuario, const std::string& nova,
                            const std::string* codigoConferido) {
     db::Query cadUsua(connection);
     cadUsua.SetSql("SELECT USUARIO\n FROM CADUSUA \nWHERE (USUARIO = :PUSUARIO)");

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-class TNovaSenhaCheck {
+class NovaSenhaCheck {
 public:
     enum class Field { SenhaNova, ConfirmaSenha };
     struct Refusal {

@@ -3,7 +3,7 @@
 #include "data/ClassTratamentoOffline.h"
 
 void AplicarRestricaoOffline(db::Connection& connection, const std::string& sistema, const std::string& codFilial,
-                             const std::function<TFormNivelTable&()>& tabela) {
+                             const std::function<FormNivelTable&()>& tabela) {
     TTratamentoOffline::SetRestrictedAccess(0);
     if (sistema != "FAT") return;
     TTratamentoOffline offline(connection);
@@ -11,8 +11,8 @@ void AplicarRestricaoOffline(db::Connection& connection, const std::string& sist
         offline.UsesCentralBranchRegistry())
         return;
     TTratamentoOffline::SetRestrictedAccess(1);
-    TFormNivelTable& t = tabela();
-    std::vector<TFormNivelTable::Row> rows = t.Rows();
+    FormNivelTable& t = tabela();
+    std::vector<FormNivelTable::Row> rows = t.Rows();
     t.Clear();
     for (auto& r : rows) t.Append(r.Form, r.Form == "FPDVNFISC" ? r.Nivel : "1");
 }

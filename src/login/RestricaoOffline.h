@@ -10,4 +10,4 @@
 
 // The table is asked for only when the rule applies. Database errors of the checks propagate.
 void AplicarRestricaoOffline(db::Connection& connection, const std::string& sistema, const std::string& codFilial,
-                             const std::function<TFormNivelTable&()>& tabela);
+                             const std::function<FormNivelTable&()>& tabela);

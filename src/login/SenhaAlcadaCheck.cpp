@@ -4,7 +4,7 @@
 #include "data/funcoes.h"
 #include "db/Query.h"
 
-TSenhaAlcadaCheck::Resultado TSenhaAlcadaCheck::FValidaAlcada(db::Connection& connection, const std::string& usuario,
+SenhaAlcadaCheck::Resultado SenhaAlcadaCheck::FValidaAlcada(db::Connection& connection, const std::string& usuario,
                                                               const std::string& senha) {
     // A name no CADUSUA row can hold is not registered; the statement would only fail on it.
     if (!FitsColumn(TrimText(usuario), kUsuarioColumnWidth))

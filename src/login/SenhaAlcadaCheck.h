@@ -6,7 +6,7 @@
 
 #include <string>
 
-class TSenhaAlcadaCheck {
+class SenhaAlcadaCheck {
 public:
     enum class Falha { Nenhuma, NaoCadastrado, Inativo, SenhaInvalida, NaoGerente };
     struct Resultado {

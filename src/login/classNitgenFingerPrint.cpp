@@ -2,7 +2,7 @@
 
 TClassNitgenFingerPrint::TClassNitgenFingerPrint() {
     try {
-        bsp_ = TProvedorSdkLeitor::Atual().CriarNitgen();
+        bsp_ = ReaderSdkProvider::Atual().CriarNitgen();
         bsp_->DeviceEnumerate();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string(kErroCriar) + e.what());

@@ -2,7 +2,7 @@
 
 TZKFingerPrint::TZKFingerPrint() {
     try {
-        engine_ = TProvedorSdkLeitor::Atual().CriarZK();
+        engine_ = ReaderSdkProvider::Atual().CriarZK();
         // A failing capture event is reported as an error to the listening window, as any
         // event of the message loop would be, never left to the loop itself.
         engine_->SetOnCapture([this](bool actionResult, const std::string& aTemplate) {

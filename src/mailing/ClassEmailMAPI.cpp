@@ -66,12 +66,12 @@ std::filesystem::path FindOnPath(const char* program) {
 
 }  // namespace
 
-TMapiMessage MontarMensagemMAPI(const TMail& mail) {
-    TMapiMessage m;
+MapiMessage MontarMensagemMAPI(const TMail& mail) {
+    MapiMessage m;
     if (!mail.Assunto.empty()) m.lpszSubject = mail.Assunto;
     if (!mail.Corpo.empty()) m.lpszNoteText = mail.Corpo;
     if (!mail.EmailRemetente.empty()) {
-        TMapiRecipDesc o;
+        MapiRecipDesc o;
         o.ulRecipClass = 0;
         o.lpszName = WithoutLineBreaks(mail.NomeRemetente.empty() ? mail.EmailRemetente : mail.NomeRemetente);
         o.lpszAddress = "SMTP:" + mail.EmailRemetente;
@@ -85,7 +85,7 @@ TMapiMessage MontarMensagemMAPI(const TMail& mail) {
     return m;
 }
 
-std::vector<std::string> ArgumentosXdgEmail(const TMapiMessage& m) {
+std::vector<std::string> ArgumentosXdgEmail(const MapiMessage& m) {
     std::vector<std::string> args{"--utf8"};
     if (!m.lpszSubject.empty()) args.insert(args.end(), {"--subject", m.lpszSubject});
     if (!m.lpszNoteText.empty()) args.insert(args.end(), {"--body", m.lpszNoteText});
@@ -101,7 +101,7 @@ std::vector<std::string> ArgumentosXdgEmail(const TMapiMessage& m) {
 
 void EnviarMAPI(TMail& mail) {
     mail.Resultado = 26;
-    const TMapiMessage message = MontarMensagemMAPI(mail);
+    const MapiMessage message = MontarMensagemMAPI(mail);
     const std::vector<std::string> args = ArgumentosXdgEmail(message);
     const std::filesystem::path program = FindOnPath(kProgram);
     if (program.empty())

@@ -20,13 +20,13 @@ struct TMail {
     std::string Situacao;         // how the mail program ended, when it failed ("terminou com o código 3")
 };
 
-struct TMapiRecipDesc {
+struct MapiRecipDesc {
     std::uint32_t ulRecipClass = 0;  // 0 originator, 1 MAPI_TO
     std::string lpszName;
     std::string lpszAddress;  // "SMTP:" + address
 };
 
-struct TMapiFileDesc {
+struct MapiFileDesc {
     std::uint32_t ulReserved = 0;
     std::uint32_t flFlags = 0;
     std::uint32_t nPosition = 0xFFFFFFFFu;  // no position in the body
@@ -34,20 +34,20 @@ struct TMapiFileDesc {
     std::string lpszFileName;
 };
 
-struct TMapiMessage {
+struct MapiMessage {
     std::string lpszSubject;
     std::string lpszNoteText;
-    std::optional<TMapiRecipDesc> lpOriginator;
-    std::vector<TMapiRecipDesc> lpRecips;
-    std::vector<TMapiFileDesc> lpFiles;
+    std::optional<MapiRecipDesc> lpOriginator;
+    std::vector<MapiRecipDesc> lpRecips;
+    std::vector<MapiFileDesc> lpFiles;
 };
 
 // The descriptors of the message, exactly as the mail record gives them.
-TMapiMessage MontarMensagemMAPI(const TMail& mail);
+MapiMessage MontarMensagemMAPI(const TMail& mail);
 
 // The argument vector for xdg-email (program name excluded). Throws std::runtime_error for a
 // recipient that is not an address or begins with "-".
-std::vector<std::string> ArgumentosXdgEmail(const TMapiMessage& message);
+std::vector<std::string> ArgumentosXdgEmail(const MapiMessage& message);
 
 // Sends through the mail program and stores the result code in the record. Throws when the
 // program is missing or a recipient is refused; nothing is started then.

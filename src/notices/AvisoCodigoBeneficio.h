@@ -3,7 +3,7 @@
 // without widgets: the login window, the viewer and the command line share them.
 #include <string>
 
-class TCienciaHTML {
+class NoticeConfirmation {
 public:
     static constexpr const char* kFavorConfirmar = "Favor confirmar que está ciente das informações apresentadas.";
     static constexpr const char* kObrigatorio = "É obrigatório confirmar a ciência das informações apresentadas.";
@@ -24,7 +24,7 @@ public:
     static std::string Nota(const std::string& caption, const std::string& usuarioLogado);
 };
 
-class TAvisoCodigoBeneficio {
+class BenefitCodeNotice {
 public:
     static constexpr const char* kPagina = "CODIGOBENEFICIO";
     static constexpr const char* kCondicao = "Nometab = 'NT2019001'";

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Parte(const TIdRecurso& id) {
+std::string Parte(const ResourceId& id) {
     if (const auto* n = std::get_if<std::uint16_t>(&id)) return "#" + std::to_string(*n);
     return THTMLRecurso::Escapar(std::get<std::string>(id));
 }
@@ -57,8 +57,8 @@ std::string THTMLRecurso::Escapar(const std::string& texto) {
     return out;
 }
 
-std::string THTMLRecurso::MontarURL(const std::string& modulo, const TIdRecurso& nome,
-                                    const std::optional<TIdRecurso>& tipo) {
+std::string THTMLRecurso::MontarURL(const std::string& modulo, const ResourceId& nome,
+                                    const std::optional<ResourceId>& tipo) {
     if (modulo.empty()) throw std::invalid_argument("MontarURL: caminho do módulo não informado.");
     if (const auto* n = std::get_if<std::string>(&nome); n && n->empty())
         throw std::invalid_argument("MontarURL: nome do recurso não informado.");
@@ -73,7 +73,7 @@ std::string THTMLRecurso::CaminhoPrograma() {
     return ec ? std::string() : exe.string();
 }
 
-std::string THTMLRecurso::MontarURLModulo(void* modulo, const TIdRecurso& nome, const std::optional<TIdRecurso>& tipo) {
+std::string THTMLRecurso::MontarURLModulo(void* modulo, const ResourceId& nome, const std::optional<ResourceId>& tipo) {
     std::string caminho;
     if (modulo) {
         link_map* map = nullptr;
@@ -84,7 +84,7 @@ std::string THTMLRecurso::MontarURLModulo(void* modulo, const TIdRecurso& nome, 
     return MontarURL(caminho, nome, tipo);
 }
 
-std::optional<TEnderecoRecurso> THTMLRecurso::LerURL(const std::string& url) {
+std::optional<ResourceAddress> THTMLRecurso::LerURL(const std::string& url) {
     static const std::string esquema = "res://";
     if (url.compare(0, esquema.size(), esquema) != 0) return std::nullopt;
     std::vector<std::string> partes;
@@ -97,12 +97,12 @@ std::optional<TEnderecoRecurso> THTMLRecurso::LerURL(const std::string& url) {
         if (barra == std::string::npos) break;
         inicio = barra + 1;
     }
-    if (partes.size() == 2) return TEnderecoRecurso{partes[0], std::nullopt, partes[1]};
-    if (partes.size() == 3) return TEnderecoRecurso{partes[0], partes[1], partes[2]};
+    if (partes.size() == 2) return ResourceAddress{partes[0], std::nullopt, partes[1]};
+    if (partes.size() == 3) return ResourceAddress{partes[0], partes[1], partes[2]};
     return std::nullopt;
 }
 
-TIdRecurso THTMLRecurso::IdDeTexto(const std::string& texto) {
+ResourceId THTMLRecurso::IdDeTexto(const std::string& texto) {
     if (texto.size() > 1 && texto.size() <= 6 && texto[0] == '#' &&
         texto.find_first_not_of("0123456789", 1) == std::string::npos) {
         const unsigned long n = std::stoul(texto.substr(1));
@@ -111,7 +111,7 @@ TIdRecurso THTMLRecurso::IdDeTexto(const std::string& texto) {
     return texto;
 }
 
-std::optional<std::string> THTMLRecurso::LerPagina(const TEnderecoRecurso& endereco) {
+std::optional<std::string> THTMLRecurso::LerPagina(const ResourceAddress& endereco) {
     // Only the program's own module carries pages; without a type the page is an HTML one.
     if (endereco.modulo != CaminhoPrograma()) return std::nullopt;
     const std::string tipo = endereco.tipo.value_or("#" + std::to_string(kTipoHTML));

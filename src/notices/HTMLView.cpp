@@ -77,15 +77,15 @@ void TfHTMLView::showEvent(QShowEvent* event) {
 }
 
 void TfHTMLView::btnOkClick() {
-    switch (TCienciaHTML::BtnOk(!chkCiencia_->isHidden(), chkCiencia_->isChecked(), exigeSupervisor_,
+    switch (NoticeConfirmation::BtnOk(!chkCiencia_->isHidden(), chkCiencia_->isChecked(), exigeSupervisor_,
                                 UsuarioLogado())) {
-        case TCienciaHTML::Ok::Avisar: TMessageUtil::ShowWarning(TCienciaHTML::kFavorConfirmar); return;
-        case TCienciaHTML::Ok::Fechar: break;
-        case TCienciaHTML::Ok::PedirLiberacao: {
+        case NoticeConfirmation::Ok::Avisar: TMessageUtil::ShowWarning(NoticeConfirmation::kFavorConfirmar); return;
+        case NoticeConfirmation::Ok::Fechar: break;
+        case NoticeConfirmation::Ok::PedirLiberacao: {
             TFSenhaAlcada alcada(this);
             util::ExecModal(alcada);
             if (!alcada.Aprovado() || StopRequested()) return;
-            TCienciaHTML::RegistrarLiberacao(windowTitle().toStdString(), UsuarioLogado(), alcada.UsuarioAprovador());
+            NoticeConfirmation::RegistrarLiberacao(windowTitle().toStdString(), UsuarioLogado(), alcada.UsuarioAprovador());
             break;
         }
     }
@@ -96,8 +96,8 @@ void TfHTMLView::btnOkClick() {
 void TfHTMLView::done(int result) {
     // FormClose: without a supervisor, the box must be ticked and OK pressed; the program's
     // end closes it all the same.
-    if (!StopRequested() && TCienciaHTML::FechamentoRecusado(!chkCiencia_->isHidden(), exigeSupervisor_, porOk_)) {
-        TMessageUtil::ShowWarning(TCienciaHTML::kObrigatorio);
+    if (!StopRequested() && NoticeConfirmation::FechamentoRecusado(!chkCiencia_->isHidden(), exigeSupervisor_, porOk_)) {
+        TMessageUtil::ShowWarning(NoticeConfirmation::kObrigatorio);
         return;
     }
     QDialog::done(result);
@@ -111,10 +111,10 @@ void TfHTMLView::Exibir(const std::string& nomeRecurso, bool exibirConfirmacao, 
     janela.exigeSupervisor_ = exigeSupervisor;
     janela.Navegar(THTMLRecurso::MontarURLModulo(nullptr, nomeRecurso));
     if (util::ExecModal(janela) == QDialog::Accepted && !chaveLog.empty() && !StopRequested())
-        TCienciaHTML::RegistrarCiencia(chaveLog, janela.windowTitle().toStdString(), UsuarioLogado());
+        NoticeConfirmation::RegistrarCiencia(chaveLog, janela.windowTitle().toStdString(), UsuarioLogado());
 }
 
 void PAvisoCodigoBeneficio(const std::string& ufFilial, QWidget* parent) {
-    if (TAvisoCodigoBeneficio::DeveExibir(ufFilial))
-        TfHTMLView::Exibir(TAvisoCodigoBeneficio::kPagina, true, {}, true, parent);
+    if (BenefitCodeNotice::DeveExibir(ufFilial))
+        TfHTMLView::Exibir(BenefitCodeNotice::kPagina, true, {}, true, parent);
 }

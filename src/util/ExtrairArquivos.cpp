@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-TArquivoExtraido ExtrairBibliotecaREST() {
+ExtractedFile ExtrairBibliotecaREST() {
     // Only the REST library: the suite's Windows libraries are not carried (a stand-in under
     // their names would stop the Windows programs writing the real ones). Any spelling of the
     // name is the same file.
@@ -16,14 +16,14 @@ TArquivoExtraido ExtrairBibliotecaREST() {
     return {pasta / kNomeBiblioteca, TFuncoes::ExtrairRecurso("RESTDLL", kNomeBiblioteca, "", TFuncoes::kDllFile)};
 }
 
-std::vector<TArquivoExtraido> ExtrairArquivosPrograma() {
-    std::vector<TArquivoExtraido> feitos{ExtrairBibliotecaREST()};
+std::vector<ExtractedFile> ExtrairArquivosPrograma() {
+    std::vector<ExtractedFile> feitos{ExtrairBibliotecaREST()};
     for (auto& f : ExtrairLogosBancos()) feitos.push_back(std::move(f));
     return feitos;
 }
 
-std::vector<TArquivoExtraido> ExtrairLogosBancos() {
-    std::vector<TArquivoExtraido> feitos;
+std::vector<ExtractedFile> ExtrairLogosBancos() {
+    std::vector<ExtractedFile> feitos;
     try {
         const auto pasta = platform::ProgramFolder();
         const auto logos = platform::FindEntryNoCase(pasta, "Logos").value_or(pasta / "Logos");
@@ -36,8 +36,8 @@ std::vector<TArquivoExtraido> ExtrairLogosBancos() {
                                      dentro.string() + ").");
         for (const auto& [recurso, arquivo] : {std::pair{"CREDISISBMP", "097.bmp"}, std::pair{"BBBMP", "001.bmp"}}) {
             const auto existente = platform::FindEntryNoCase(logos, arquivo);
-            feitos.push_back(existente ? TArquivoExtraido{*existente, false}
-                                       : TArquivoExtraido{logos / arquivo, TFuncoes::ExtrairRecurso(recurso, arquivo, logos.string(),
+            feitos.push_back(existente ? ExtractedFile{*existente, false}
+                                       : ExtractedFile{logos / arquivo, TFuncoes::ExtrairRecurso(recurso, arquivo, logos.string(),
                                                                                                   TFuncoes::kRcData)});
         }
     } catch (const std::exception& e) {

@@ -26,8 +26,8 @@ struct TRESTResponseDTO {
 #pragma pack(pop)
 
 // The library's entry points.
-using TRESTRequestFn = void (*)(TRESTResponseDTO* response, TRESTRequestDTO request);
-using TGeraSHA256Fn = char16_t* (*)(const char16_t* text);
+using RESTRequestFn = void (*)(TRESTResponseDTO* response, TRESTRequestDTO request);
+using GeraSHA256Fn = char16_t* (*)(const char16_t* text);
 }
 
 inline constexpr const char* kRESTLibraryName = "QuorvelREST.so";

@@ -23,27 +23,27 @@ constexpr char16_t* TRESTRequestDTO::*kTexts[] = {&TRESTRequestDTO::urlBase, &TR
 
 }  // namespace
 
-TRESTRequest::TRESTRequest() {
+RESTRequest::RESTRequest() {
     for (auto field : kTexts) record_.*field = platform::NewWideString("");
 }
 
-TRESTRequest::TRESTRequest(const TRESTRequest& other) : record_(other.record_) {
+RESTRequest::RESTRequest(const RESTRequest& other) : record_(other.record_) {
     for (auto field : kTexts) record_.*field = platform::CopyWideString(other.record_.*field);
 }
 
-TRESTRequest& TRESTRequest::operator=(const TRESTRequest& other) {
+RESTRequest& RESTRequest::operator=(const RESTRequest& other) {
     if (this != &other) {
-        TRESTRequest copy(other);
+        RESTRequest copy(other);
         std::swap(record_, copy.record_);
     }
     return *this;
 }
 
-TRESTRequest::~TRESTRequest() {
+RESTRequest::~RESTRequest() {
     for (auto field : kTexts) FreeWideString(record_.*field);
 }
 
-void TRESTRequest::Set(char16_t* TRESTRequestDTO::*field, const std::string& utf8) {
+void RESTRequest::Set(char16_t* TRESTRequestDTO::*field, const std::string& utf8) {
     char16_t* text = platform::NewWideString(utf8);
     FreeWideString(record_.*field);
     record_.*field = text;
@@ -87,7 +87,7 @@ TRESTBuilder& TRESTBuilder::ClearBody() {
 
 std::unique_ptr<TRESTExecutor> TRESTBuilder::Build() const { return std::make_unique<TRESTExecutor>(request_); }
 
-TRESTExecutor::TRESTExecutor(const TRESTRequest& request) {
+TRESTExecutor::TRESTExecutor(const RESTRequest& request) {
     const auto& r = request.Record();
     if (platform::WideStringBytes(r.urlBase) == 0)
         throw std::runtime_error("URL base da requisição não foi informada.");

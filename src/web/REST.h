@@ -9,12 +9,12 @@
 class TRESTExecutor;
 
 // Owns the wide strings of a request record.
-class TRESTRequest {
+class RESTRequest {
 public:
-    TRESTRequest();
-    TRESTRequest(const TRESTRequest& other);
-    TRESTRequest& operator=(const TRESTRequest& other);
-    ~TRESTRequest();
+    RESTRequest();
+    RESTRequest(const RESTRequest& other);
+    RESTRequest& operator=(const RESTRequest& other);
+    ~RESTRequest();
     const TRESTRequestDTO& Record() const { return record_; }
     TRESTRequestDTO& Record() { return record_; }
     // Replaces one of the record's texts.
@@ -40,14 +40,14 @@ public:
     std::unique_ptr<TRESTExecutor> Build() const;
 
 private:
-    TRESTRequest request_;
+    RESTRequest request_;
 };
 
 class TRESTExecutor {
 public:
     // Throws std::runtime_error with "URL base da requisição não foi informada.", "Rota da
     // requisição não foi informado." or "Tipo da requisição não foi informado.", in that order.
-    explicit TRESTExecutor(const TRESTRequest& request);
+    explicit TRESTExecutor(const RESTRequest& request);
     ~TRESTExecutor();
     TRESTExecutor(const TRESTExecutor&) = delete;
     TRESTExecutor& operator=(const TRESTExecutor&) = delete;
@@ -64,7 +64,7 @@ public:
     void TakeResponse(const TRESTResponseDTO& response);
 
 private:
-    TRESTRequest request_;
+    RESTRequest request_;
     TRESTResponseDTO response_{0, 0, nullptr};
     bool executed_ = false;
 };

@@ -42,14 +42,14 @@ void TRESTBO::EnsureLoaded() {
         return std::runtime_error(std::string("Erro ao carregar a biblioteca ") + kRESTLibraryName + "." + motivo);
     };
     if (!handle) throw fail();
-    auto* request = reinterpret_cast<TRESTRequestFn>(::dlsym(handle, "Request"));
+    auto* request = reinterpret_cast<RESTRequestFn>(::dlsym(handle, "Request"));
     if (!request) {
         ::dlclose(handle);
         throw fail();
     }
     handle_ = handle;
     request_ = request;
-    geraSHA256_ = reinterpret_cast<TGeraSHA256Fn>(::dlsym(handle, "GeraSHA256"));
+    geraSHA256_ = reinterpret_cast<GeraSHA256Fn>(::dlsym(handle, "GeraSHA256"));
     ++gLoads;
 }
 

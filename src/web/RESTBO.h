@@ -24,6 +24,6 @@ private:
     TRESTBO();
     void EnsureLoaded();
     void* handle_ = nullptr;
-    TRESTRequestFn request_ = nullptr;
-    TGeraSHA256Fn geraSHA256_ = nullptr;
+    RESTRequestFn request_ = nullptr;
+    GeraSHA256Fn geraSHA256_ = nullptr;
 };

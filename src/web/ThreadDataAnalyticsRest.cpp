@@ -229,7 +229,7 @@ std::unique_ptr<TRESTExecutor> TThreadDataAnalyticsRest::Enviar(const std::strin
 
 void TThreadDataAnalyticsRest::Start(const std::string& caption) {
     try {
-        TAnalyticsSettings servico = AnalyticsSettings();
+        AnalyticsEndpoint servico = AnalyticsSettings();
         if (servico.url.empty()) return;  // no address: no request leaves the program
         std::string body = MontarCorpo(caption);
         if (!EnsureLibrary()) return;  // the worker would fail to load it too

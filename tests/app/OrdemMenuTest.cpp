@@ -28,7 +28,7 @@ TEST(OrdemMenu, SortsEveryDropDownLevelAndPutsTheFirstOrderBack) {
     ajuda->addAction("Sobre");
     ajuda->addAction("Conteúdo");
 
-    TOrdemMenu ordem;
+    MenuOrder ordem;
     ordem.POrdenaMenu(&bar, true);
     EXPECT_EQ(Texts(&bar), (QStringList{"&Zarquivo", "A&juda"}));  // the bar keeps its order
     EXPECT_EQ(Texts(arquivo), (QStringList{"&alfa", "&Meio", "Zeta"}));

@@ -114,7 +114,7 @@ protected:
 };
 
 TEST_F(StopSignal, OpcaoDeMenuWithAnUntickedEntryKeepsTheStoredMenu) {
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     const bool rebuilt = TfrmConfiguraMeuMenu::Configurar(Shared(), "OPERADOR", menu, "INT", nullptr, [](TfrmConfiguraMeuMenu& w) {
         Watchdog(w);
         auto* list = Child<QListWidget>(w, "OpcaoMenu");

@@ -146,7 +146,7 @@ TEST_F(ConcurrentLogins, TwoPasswordChangesOfOneUserAtOnceKeepOnlyTheOneReported
             if (r->status == 0) continue;
             EXPECT_EQ(r->status, 1);
             // The loser either met the other's write or read the user after it.
-            const bool outraSessao = r->err.find(TNovaSenhaCheck::kAlteradaPorOutra) != std::string::npos;
+            const bool outraSessao = r->err.find(NovaSenhaCheck::kAlteradaPorOutra) != std::string::npos;
             EXPECT_TRUE(outraSessao || r->err == "Senha inválida!\n") << r->err;
             refusedAsChangedElsewhere += outraSessao;
         }

@@ -81,16 +81,16 @@ TEST_F(CliNotice, APasswordChangedMeanwhileByAnotherSessionIsNotOverwritten) {
     const std::string conferido = Stored("OPERADOR");
     Exec("UPDATE CADUSUA SET SENHA = '032032032032032067066065' WHERE USUARIO = 'OPERADOR'");
     try {
-        TNovaSenhaCheck::Save(Shared(), "OPERADOR", "NOVA", &conferido);
+        NovaSenhaCheck::Save(Shared(), "OPERADOR", "NOVA", &conferido);
         ADD_FAILURE() << "the change was not refused";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), TNovaSenhaCheck::kAlteradaPorOutra);
+        EXPECT_STREQ(e.what(), NovaSenhaCheck::kAlteradaPorOutra);
     }
     EXPECT_EQ(Stored("OPERADOR"), "032032032032032067066065");
     EXPECT_FALSE(Shared().InTransaction());
     // Still the stored code: written.
     const std::string atual = Stored("OPERADOR");
-    TNovaSenhaCheck::Save(Shared(), "OPERADOR", "NOVA", &atual);
+    NovaSenhaCheck::Save(Shared(), "OPERADOR", "NOVA", &atual);
     EXPECT_EQ(Stored("OPERADOR"), "032032032032065086079078");
 }
 

@@ -138,8 +138,8 @@ TEST_F(AlertaFiscal, TheLoginShowsTheReminderOrItsStartUpProblem) {
     EXPECT_TRUE(h.check.LoggedIn());
     EXPECT_TRUE(h.check.StepFailed());
     ASSERT_EQ(h.notices.size(), 1u) << h.Texts();
-    EXPECT_EQ(h.notices[0].text, std::string(TLoginCheck::kProblemas) + "'10/13/2020' não é uma data válida\r" +
-                                     TLoginCheck::kAtualizarBase);
+    EXPECT_EQ(h.notices[0].text, std::string(LoginLogic::kProblemas) + "'10/13/2020' não é uma data válida\r" +
+                                     LoginLogic::kAtualizarBase);
 }
 
 }  // namespace

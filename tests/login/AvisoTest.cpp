@@ -100,7 +100,7 @@ TEST_F(Aviso, TheBranchStateDecidesAndAnEmptyStateNeverMatches) {
         Exec(std::string("UPDATE FILIAIS SET ESTADO = '") + c.estado + "' WHERE CODEMPRESA = '01'");
         ASSERT_TRUE(Login("operador", "1234")) << Texts();
         EXPECT_EQ(NoticeShown(), c.aviso);
-        EXPECT_EQ(TAvisoCodigoBeneficio::DeveExibir(c.estado), c.aviso);
+        EXPECT_EQ(BenefitCodeNotice::DeveExibir(c.estado), c.aviso);
     }
 }
 
@@ -167,10 +167,10 @@ TEST_F(Aviso, WithoutSupervisorTheBoxMustBeTickedAndTheConfirmationIsLogged) {
     actions["fHTMLView"] = [this](QDialog& d) {
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(Texts(), TCienciaHTML::kObrigatorio);
+        EXPECT_EQ(Texts(), NoticeConfirmation::kObrigatorio);
         dialogs.Clear();
         QTest::mouseClick(Child<QPushButton>(d, "btnOk"), Qt::LeftButton);
-        EXPECT_EQ(Texts(), TCienciaHTML::kFavorConfirmar);
+        EXPECT_EQ(Texts(), NoticeConfirmation::kFavorConfirmar);
         TickAndOk(d);
         EXPECT_FALSE(d.isVisible());
     };
@@ -202,8 +202,8 @@ TEST_F(Aviso, PagesTheProgramDoesNotCarryShowAnErrorPage) {
 TEST(HTMLRecurso, AddressesEscapeTheBytesAndReadBack) {
     struct Case {
         std::string modulo;
-        TIdRecurso nome;
-        std::optional<TIdRecurso> tipo;
+        ResourceId nome;
+        std::optional<ResourceId> tipo;
         const char* url;
     } cases[] = {
         {"/opt/Meu Programa/int", std::string("CODIGOBENEFICIO"), std::nullopt,
@@ -220,8 +220,8 @@ TEST(HTMLRecurso, AddressesEscapeTheBytesAndReadBack) {
     }
     EXPECT_THROW(THTMLRecurso::MontarURL("", std::string("X")), std::invalid_argument);
     EXPECT_THROW(THTMLRecurso::MontarURL("/p", std::string()), std::invalid_argument);
-    EXPECT_EQ(THTMLRecurso::IdDeTexto("#65535"), TIdRecurso(std::uint16_t{65535}));
-    EXPECT_EQ(THTMLRecurso::IdDeTexto("#65536"), TIdRecurso(std::string("#65536")));
+    EXPECT_EQ(THTMLRecurso::IdDeTexto("#65535"), ResourceId(std::uint16_t{65535}));
+    EXPECT_EQ(THTMLRecurso::IdDeTexto("#65536"), ResourceId(std::string("#65536")));
     EXPECT_FALSE(THTMLRecurso::LerURL("res://%2Fp/a/b/c"));
     EXPECT_FALSE(THTMLRecurso::LerURL("res://%2Fp/%zz"));
 }

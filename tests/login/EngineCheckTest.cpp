@@ -33,7 +33,7 @@ TEST(EngineChecks, RunInOrderWithTheirEnds) {
         EXPECT_EQ(texts, c.messages) << c.e << " " << c.o << " " << c.l;
         EXPECT_EQ(v.encerra, c.encerra) << c.e << " " << c.o << " " << c.l;
         if (!c.messages.empty() && c.messages.front() == kEngineD) {
-            EXPECT_EQ(v.messages.front().kind, TEngineVerdict::Kind::Error);
+            EXPECT_EQ(v.messages.front().kind, EngineVerdict::Kind::Error);
         }
     }
 }

@@ -223,7 +223,7 @@ TEST_F(LoginCheck, MvGeralTriggers) {
     Exec("ALTER TRIGGER MVGERAL_AI0 INACTIVE");
     Harness h(Shared());
     EXPECT_FALSE(h.Open());
-    EXPECT_EQ(h.Texts(), TLoginCheck::kTriggers);
+    EXPECT_EQ(h.Texts(), LoginLogic::kTriggers);
     EXPECT_EQ(h.encerra, 1);
     for (const char* t : {"MVGERAL_AD0", "MVGERAL_AI0", "MVGERAL_AU0", "MVGERAL_BI0"})
         Exec(std::string("DROP TRIGGER ") + t);
@@ -239,7 +239,7 @@ TEST_F(LoginCheck, GuardedBlockFailures) {
     h.Login("OPERADOR", "1234");
     EXPECT_FALSE(h.check.LoggedIn());
     ASSERT_FALSE(h.notices.empty());
-    EXPECT_EQ(h.notices[0].text.rfind(std::string(TLoginCheck::kProblemas), 0), 0u) << h.Texts();
+    EXPECT_EQ(h.notices[0].text.rfind(std::string(LoginLogic::kProblemas), 0), 0u) << h.Texts();
     EXPECT_NE(h.notices[0].text.find("\rAtualizar a base de dados pode solucionar o problema."), std::string::npos);
     EXPECT_TRUE(h.check.StepFailed());
     Exec("CREATE TABLE ACESSOMODULO (SISTEMAC VARCHAR(5) NOT NULL, USUARIO VARCHAR(10) NOT NULL, TIPOACESSO INTEGER)");
@@ -255,8 +255,8 @@ TEST_F(LoginCheck, GuardedBlockFailures) {
     ASSERT_TRUE(late.Open());
     late.Login("MESTRE", "123", "01");
     EXPECT_TRUE(late.check.LoggedIn());
-    EXPECT_EQ(late.Texts(), std::string(TLoginCheck::kProblemas) + "Falha ao definir a coleção de filial.\r" +
-                                TLoginCheck::kAtualizarBase);
+    EXPECT_EQ(late.Texts(), std::string(LoginLogic::kProblemas) + "Falha ao definir a coleção de filial.\r" +
+                                LoginLogic::kAtualizarBase);
     EXPECT_EQ(late.check.Logins(), 1);
 }
 

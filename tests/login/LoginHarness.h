@@ -39,7 +39,7 @@ struct Harness {
     int encerra = 0, terminate = 0, refreshed = 0;
     std::string focused;
     std::function<void()> onRefresh;
-    TLoginCheck check;
+    LoginLogic check;
 
     explicit Harness(db::Connection& c)
         : check(c,

@@ -13,22 +13,22 @@ class MenuApply : public testsupport::SharedDatabaseTest {};
 
 TEST_F(MenuApply, WalkedTreeEnablesTheMainWindowsActions) {
     TMenuPrin window;
-    const TMenuNode definition = ProgramMainMenu();
+    const MenuNode definition = ProgramMainMenu();
     const QList<QAction*> actions = window.menuBar()->actions();
     ASSERT_EQ(static_cast<std::size_t>(actions.size()), definition.children.size());
     for (qsizetype i = 0; i < actions.size(); ++i) {
-        const TMenuNode& item = definition.children[static_cast<std::size_t>(i)];
+        const MenuNode& item = definition.children[static_cast<std::size_t>(i)];
         EXPECT_EQ(actions[i]->objectName().toStdString(), item.name);
         EXPECT_EQ(actions[i]->text().toStdString(), item.caption);
         EXPECT_EQ(actions[i]->toolTip().toStdString(), item.hint);
     }
 
-    TFormNivelTable::Build();
-    TFormNivelTable::Instance().Clear();
-    const TAcessos acessos = TAcessos::Load(Shared(), "INT");
-    TMenuNode menu = ProgramMainMenu();
+    FormNivelTable::Build();
+    FormNivelTable::Instance().Clear();
+    const AcessosRows acessos = AcessosRows::Load(Shared(), "INT");
+    MenuNode menu = ProgramMainMenu();
     Outcome outcome;
-    TMenuRights walk({}, {"SEMLINHAS", "", "INT"}, acessos, [] { return 0; }, TFormNivelTable::Instance(),
+    MenuRightsWalk walk({}, {"SEMLINHAS", "", "INT"}, acessos, [] { return 0; }, FormNivelTable::Instance(),
                      TSessao::getInstancia());
     ASSERT_TRUE(walk.PCarregaOpcoes(menu, false, outcome));
     window.ApplyMenuRights(menu);

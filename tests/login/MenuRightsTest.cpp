@@ -12,7 +12,7 @@ struct WindowRecorder {
     std::string caption = "Senha";
     std::vector<std::string> captions;
     int locks = 0, ends = 0, paints = 0;
-    TMenuRights::Window Window() {
+    MenuRightsWalk::Window Window() {
         return {[this] { ++locks; }, [this] { return caption; },
                 [this](const std::string& c) {
                     caption = c;
@@ -22,27 +22,27 @@ struct WindowRecorder {
     }
 };
 
-TMenuNode Leaf(const char* name, const char* caption, const char* hint) { return {name, caption, hint, {}, true}; }
+MenuNode Leaf(const char* name, const char* caption, const char* hint) { return {name, caption, hint, {}, true}; }
 
-TMenuNode TestMenu() {
-    TMenuNode cad{"Cadastros", "Cadastros", "", {}, true};
+MenuNode TestMenu() {
+    MenuNode cad{"Cadastros", "Cadastros", "", {}, true};
     cad.children = {Leaf("Clientes", "Clientes", "FrmClientes;FrmContatos"), Leaf("N1", "-", ""),
                     Leaf("Contatos", "Contatos", "FrmContatos"), Leaf("Agenda", "Agenda", "FrmContatos;FrmAgenda")};
-    TMenuNode root{"MainMenu1", "", "", {}, true};
+    MenuNode root{"MainMenu1", "", "", {}, true};
     root.children = {cad, Leaf("PreVenda", "Pré-venda", "FrmPreVenda"), Leaf("Relat", "Relatórios", "FrmRelat"),
                      Leaf("Sair1", "Sair", "Sair")};
     return root;
 }
 
 // Enabled flags by item name.
-void Flags(const TMenuNode& n, std::map<std::string, bool>& out) {
+void Flags(const MenuNode& n, std::map<std::string, bool>& out) {
     for (const auto& c : n.children) {
         out[c.name] = c.enabled;
         Flags(c, out);
     }
 }
 
-std::string Rows(const TFormNivelTable& t) {
+std::string Rows(const FormNivelTable& t) {
     std::string s;
     for (const auto& r : t.Rows()) s += r.Form + "=" + r.Nivel + " ";
     return s;
@@ -53,8 +53,8 @@ protected:
     void SetUp() override {
         SharedDatabaseTest::SetUp();
         TSessao::ResetForTests();
-        TFormNivelTable::Build();
-        TFormNivelTable::Instance().Clear();
+        FormNivelTable::Build();
+        FormNivelTable::Instance().Clear();
     }
     void TearDown() override {
         TSessao::ResetForTests();
@@ -66,17 +66,17 @@ protected:
         std::string rows;
         Outcome outcome;
     };
-    Walk Run(TMenuNode menu, const std::string& user, const std::string& alfa, int tipoAcesso, bool animate = false) {
-        TFormNivelTable::Instance().Clear();
-        const TAcessos acessos = TAcessos::Load(Shared(), "INT");
+    Walk Run(MenuNode menu, const std::string& user, const std::string& alfa, int tipoAcesso, bool animate = false) {
+        FormNivelTable::Instance().Clear();
+        const AcessosRows acessos = AcessosRows::Load(Shared(), "INT");
         int probes = 0;
-        TMenuRights walk(recorder.Window(), {user, alfa, "INT"}, acessos, [&] { return ++probes, tipoAcesso; },
-                         TFormNivelTable::Instance(), TSessao::getInstancia());
+        MenuRightsWalk walk(recorder.Window(), {user, alfa, "INT"}, acessos, [&] { return ++probes, tipoAcesso; },
+                         FormNivelTable::Instance(), TSessao::getInstancia());
         Walk w{};
         w.completed = walk.PCarregaOpcoes(menu, animate, w.outcome);
         EXPECT_LE(probes, 1);
         Flags(menu, w.flags);
-        w.rows = Rows(TFormNivelTable::Instance());
+        w.rows = Rows(FormNivelTable::Instance());
         return w;
     }
     WindowRecorder recorder;
@@ -124,13 +124,13 @@ TEST_F(MenuRights, LevelsByUserRowsAndFullAccess) {
 }
 
 TEST_F(MenuRights, MenuConventionsStopTheWalkOnlyForUsersWithAccess) {
-    auto menu = [](TMenuNode item) {
-        TMenuNode root{"MainMenu1", "", "", {}, true};
+    auto menu = [](MenuNode item) {
+        MenuNode root{"MainMenu1", "", "", {}, true};
         root.children = {Leaf("Antes", "Antes", "FrmAntes"), std::move(item), Leaf("Depois", "Depois", "FrmDepois")};
         return root;
     };
     struct Case {
-        TMenuNode item;
+        MenuNode item;
         const char* text;
     };
     const Case cases[] = {
@@ -168,7 +168,7 @@ TEST_F(MenuRights, MenuConventionsStopTheWalkOnlyForUsersWithAccess) {
 
 TEST_F(MenuRights, CaptionCyclesOncePerEnabledItem) {
     Run(TestMenu(), "MESTRE", "", 0, true);
-    const std::string base = TMenuRights::kCaption;
+    const std::string base = MenuRightsWalk::kCaption;
     // The animation's start, then one step per enabled leaf, the exit item included; the
     // separator is no step.
     const std::vector<std::string> expected = {base + "...", base, base + ".", base + "..", base + "...", base,
@@ -194,15 +194,15 @@ TEST_F(MenuRights, ModuleAccessProbe) {
     EXPECT_NE(testsupport::MessageOf([&] { FTipoAcessoModulo(Shared(), "INT", "OPERADOR"); }).find("ACESSOMODULO"),
               std::string::npos);
     // The walk does not complete; full-access names never ask.
-    const TAcessos acessos = TAcessos::Load(Shared(), "INT");
-    TMenuNode menu = ProgramMainMenu();
+    const AcessosRows acessos = AcessosRows::Load(Shared(), "INT");
+    MenuNode menu = ProgramMainMenu();
     Outcome outcome;
-    TMenuRights walk(recorder.Window(), {"OPERADOR", "", "INT"}, acessos,
-                     [&] { return FTipoAcessoModulo(Shared(), "INT", "OPERADOR"); }, TFormNivelTable::Instance(),
+    MenuRightsWalk walk(recorder.Window(), {"OPERADOR", "", "INT"}, acessos,
+                     [&] { return FTipoAcessoModulo(Shared(), "INT", "OPERADOR"); }, FormNivelTable::Instance(),
                      TSessao::getInstancia());
     EXPECT_THROW(walk.PCarregaOpcoes(menu, true, outcome), std::exception);
-    TMenuRights mestre(recorder.Window(), {"MESTRE", "", "INT"}, acessos,
-                       [&] { return FTipoAcessoModulo(Shared(), "INT", "MESTRE"); }, TFormNivelTable::Instance(),
+    MenuRightsWalk mestre(recorder.Window(), {"MESTRE", "", "INT"}, acessos,
+                       [&] { return FTipoAcessoModulo(Shared(), "INT", "MESTRE"); }, FormNivelTable::Instance(),
                        TSessao::getInstancia());
     EXPECT_TRUE(mestre.PCarregaOpcoes(menu, false, outcome));
 }
@@ -217,7 +217,7 @@ TEST_F(MenuRights, ProgramMenuForTheDemoUsers) {
     EXPECT_EQ(w.rows, "CONFIGURAçãO=3 CONSULTA ITENS SINCRONIZADOS=1 ");
     const TColNivelAcesso* levels = TSessao::getInstancia().getNiveisAcesso();
     ASSERT_TRUE(levels);
-    const auto& rows = TFormNivelTable::Instance().Rows();
+    const auto& rows = FormNivelTable::Instance().Rows();
     ASSERT_EQ(levels->Count(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ((*levels)[i].Form, rows[i].Form);

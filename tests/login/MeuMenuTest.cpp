@@ -11,13 +11,13 @@
 
 namespace {
 
-TMenuNode Leaf(const char* name, const char* caption, const char* hint) { return {name, caption, hint, {}, true}; }
+MenuNode Leaf(const char* name, const char* caption, const char* hint) { return {name, caption, hint, {}, true}; }
 
 // A menu with drop-down levels, a separator, an invisible branch and a name longer than 8.
-TMenuNode TestMenu() {
-    TMenuNode root{"MainMenu1", "", "", {}, true};
-    TMenuNode cad{"Cad", "&Cadastros", "", {}, true};
-    TMenuNode oculto{"Oculto", "Oculto", "", {Leaf("Escondido", "Escondido", "FrmEscondido")}, true};
+MenuNode TestMenu() {
+    MenuNode root{"MainMenu1", "", "", {}, true};
+    MenuNode cad{"Cad", "&Cadastros", "", {}, true};
+    MenuNode oculto{"Oculto", "Oculto", "", {Leaf("Escondido", "Escondido", "FrmEscondido")}, true};
     oculto.visible = false;
     cad.children = {Leaf("ClientesEspeciais", "Clientes &Especiais", "FrmClientes"), Leaf("N1", "-", ""),
                     Leaf("Forn", "&Fornecedores", "FrmForn"), std::move(oculto)};
@@ -38,8 +38,8 @@ protected:
         return all;
     }
     // The personal menu's entries: "caption(action)", a "!" for a disabled one.
-    static std::string Shown(const TMenuNode& menu) {
-        if (menu.children.empty() || menu.children.front().caption != TMeuMenu::kCaption) return "(none)";
+    static std::string Shown(const MenuNode& menu) {
+        if (menu.children.empty() || menu.children.front().caption != PersonalMenu::kCaption) return "(none)";
         std::string all;
         for (const auto& item : menu.children.front().children)
             all += (all.empty() ? "" : "|") + std::string(item.enabled ? "" : "!") + item.caption +
@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(MeuMenu, TheLoginBuildsItWhenTheTableExists) {
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     {
         logintest::Harness h(Shared());
         h.check.SetMenu(&menu);
@@ -63,7 +63,7 @@ TEST_F(MeuMenu, TheLoginBuildsItWhenTheTableExists) {
     EXPECT_EQ(menu.children.size(), ProgramMainMenu().children.size() + 1);
 
     Exec("DROP TABLE MEUMENU");
-    TMenuNode plain = ProgramMainMenu();
+    MenuNode plain = ProgramMainMenu();
     logintest::Harness h(Shared());
     h.check.SetMenu(&plain);
     ASSERT_TRUE(h.Open());
@@ -78,7 +78,7 @@ TEST_F(MeuMenu, EntriesKeepTheRightsOfTheirItems) {
     Exec("INSERT INTO MEUMENU (USUARIO, SISTEMAC, OPCAOMENU, EXTENSO) VALUES ('OPERADOR', 'INT', 'CONFIG', 'Configuração')");
     Exec("INSERT INTO MEUMENU (USUARIO, SISTEMAC, OPCAOMENU, EXTENSO) VALUES ('OPERADOR', 'INT', 'SUMIU', 'Antigo')");
     Exec("INSERT INTO MEUMENU (USUARIO, SISTEMAC, OPCAOMENU, EXTENSO) VALUES ('OPERADOR', 'EST', 'CONS', 'Outro sistema')");
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     logintest::Harness h(Shared());
     h.check.SetMenu(&menu);
     ASSERT_TRUE(h.Open());
@@ -89,20 +89,20 @@ TEST_F(MeuMenu, EntriesKeepTheRightsOfTheirItems) {
 }
 
 TEST_F(MeuMenu, EligibleItemsAndTheirLines) {
-    TMenuNode menu = TestMenu();
-    TMeuMenu meu(Shared(), "MESTRE", "INT", menu);
+    MenuNode menu = TestMenu();
+    PersonalMenu meu(Shared(), "MESTRE", "INT", menu);
     std::string lines;
     for (const auto& line : meu.MontarLista()) lines += (lines.empty() ? "" : "|") + line.text + (line.ticked ? "+" : "");
     EXPECT_EQ(lines, "Cadastros->Clientes Especiais|Cadastros->Fornecedores|Relatórios|Sair");
 }
 
 TEST_F(MeuMenu, SavingTheSameChoiceTwiceKeepsOneRowEach) {
-    TMenuNode menu = TestMenu();
+    MenuNode menu = TestMenu();
     for (int round = 0; round < 2; ++round) {
-        TMeuMenu meu(Shared(), "MESTRE", "INT", menu);
+        PersonalMenu meu(Shared(), "MESTRE", "INT", menu);
         meu.LerOrdenaMenu();
         Outcome o;
-        ASSERT_TRUE(meu.GravarMeuMenu({true, false, true, false}, false, TMeuMenu::Closed::Ok, {}, o));
+        ASSERT_TRUE(meu.GravarMeuMenu({true, false, true, false}, false, PersonalMenu::Closed::Ok, {}, o));
         EXPECT_FALSE(o.Failed());
         EXPECT_EQ(Rows(), "CLIENTESESPECIAIS=Clientes Especiais|REL=Relatórios") << round;
         EXPECT_EQ(meu.MontarLista()[0].ticked, true);
@@ -110,10 +110,10 @@ TEST_F(MeuMenu, SavingTheSameChoiceTwiceKeepsOneRowEach) {
     }
     EXPECT_EQ(Shown(menu), "Configuração(MeuMenu.Configuracao)|-|Clientes Especiais(ClientesEspeciais)|Relatórios(Rel)");
     // Unticked with OK: the long-named row goes.
-    TMeuMenu meu(Shared(), "MESTRE", "INT", menu);
+    PersonalMenu meu(Shared(), "MESTRE", "INT", menu);
     meu.LerOrdenaMenu();
     Outcome o;
-    ASSERT_TRUE(meu.GravarMeuMenu({false, false, true, false}, false, TMeuMenu::Closed::Ok, {}, o));
+    ASSERT_TRUE(meu.GravarMeuMenu({false, false, true, false}, false, PersonalMenu::Closed::Ok, {}, o));
     EXPECT_EQ(Rows(), "REL=Relatórios");
 }
 
@@ -134,12 +134,12 @@ TEST_F(MeuMenu, LeavingWithoutOkAsksOnlyWhenSomethingChanged) {
         {"ticked, Yes", {false, true, true, false}, true, true, true, true, "FORN=Fornecedores|REL=Relatórios", "S"},
     };
     for (const Case& c : cases) {
-        TMenuNode menu = TestMenu();
-        TMeuMenu meu(Shared(), "MESTRE", "INT", menu);
+        MenuNode menu = TestMenu();
+        PersonalMenu meu(Shared(), "MESTRE", "INT", menu);
         meu.LerOrdenaMenu();
         std::vector<std::string> asked;
         Outcome o;
-        const bool rebuilt = meu.GravarMeuMenu(c.ticked, c.ordenar, TMeuMenu::Closed::Other,
+        const bool rebuilt = meu.GravarMeuMenu(c.ticked, c.ordenar, PersonalMenu::Closed::Other,
                                                [&](const std::string& text) {
                                                    asked.push_back(text);
                                                    return c.answer;
@@ -148,7 +148,7 @@ TEST_F(MeuMenu, LeavingWithoutOkAsksOnlyWhenSomethingChanged) {
         EXPECT_EQ(rebuilt, c.rebuilt) << c.name;
         EXPECT_EQ(asked.size(), c.asked ? 1u : 0u) << c.name;
         if (!asked.empty()) {
-            EXPECT_EQ(asked.front(), TMeuMenu::kSalvar);
+            EXPECT_EQ(asked.front(), PersonalMenu::kSalvar);
         }
         EXPECT_EQ(Shown(menu) == "(none)", !c.rebuilt) << c.name;
         EXPECT_FALSE(Shared().InTransaction()) << c.name;
@@ -161,11 +161,11 @@ TEST_F(MeuMenu, ANameTheColumnCannotHoldIsRefusedBeforeAnyWrite) {
     // An older shop layout: eight characters.
     Exec("DROP TABLE MEUMENU");
     Exec("CREATE TABLE MEUMENU (USUARIO VARCHAR(10), SISTEMAC VARCHAR(10), OPCAOMENU VARCHAR(8), EXTENSO VARCHAR(100))");
-    TMenuNode menu = TestMenu();
-    TMeuMenu meu(Shared(), "MESTRE", "INT", menu);
+    MenuNode menu = TestMenu();
+    PersonalMenu meu(Shared(), "MESTRE", "INT", menu);
     meu.LerOrdenaMenu();
     Outcome o;
-    EXPECT_FALSE(meu.GravarMeuMenu({true, true, false, false}, true, TMeuMenu::Closed::Ok, {}, o));
+    EXPECT_FALSE(meu.GravarMeuMenu({true, true, false, false}, true, PersonalMenu::Closed::Ok, {}, o));
     ASSERT_TRUE(o.Failed());
     EXPECT_NE(o.Notices().front().text.find("CLIENTESESPECIAIS"), std::string::npos) << o.Notices().front().text;
     EXPECT_EQ(Rows(), "");
@@ -176,11 +176,11 @@ TEST_F(MeuMenu, ADatabaseErrorRollsBackTheSave) {
     Exec("CREATE EXCEPTION E_MEUMENU 'opcao recusada'");
     Exec("CREATE TRIGGER MEUMENU_BLOQ FOR MEUMENU ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
          "IF (NEW.OPCAOMENU = 'REL') THEN EXCEPTION E_MEUMENU; END");
-    TMenuNode menu = TestMenu();
-    TMeuMenu meu(Shared(), "MESTRE", "INT", menu);
+    MenuNode menu = TestMenu();
+    PersonalMenu meu(Shared(), "MESTRE", "INT", menu);
     meu.LerOrdenaMenu();
     Outcome o;
-    EXPECT_FALSE(meu.GravarMeuMenu({false, true, true, false}, true, TMeuMenu::Closed::Ok, {}, o));
+    EXPECT_FALSE(meu.GravarMeuMenu({false, true, true, false}, true, PersonalMenu::Closed::Ok, {}, o));
     ASSERT_TRUE(o.Failed());
     EXPECT_NE(o.Notices().front().text.find("opcao recusada"), std::string::npos);
     EXPECT_FALSE(Shared().InTransaction());

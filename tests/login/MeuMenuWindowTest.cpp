@@ -54,7 +54,7 @@ TEST_F(ConfiguraMeuMenu, UntickAndSairAsksBeforeSaving) {
     for (const bool yes : {false, true}) {
         testsupport::DialogRecorder dialogs;
         dialogs.AnswerNext(yes);
-        TMenuNode menu = ProgramMainMenu();
+        MenuNode menu = ProgramMainMenu();
         std::string before;
         const bool rebuilt = TfrmConfiguraMeuMenu::Configurar(Shared(), "MESTRE", menu, "INT", nullptr, [&](TfrmConfiguraMeuMenu& w) {
             EXPECT_EQ(w.windowTitle().toStdString(), "Opção de Menu");
@@ -74,7 +74,7 @@ TEST_F(ConfiguraMeuMenu, UntickAndSairAsksBeforeSaving) {
 
 TEST_F(ConfiguraMeuMenu, ButtonsSortingAndEsc) {
     testsupport::DialogRecorder dialogs;
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     std::string unticked, refilled;
     TfrmConfiguraMeuMenu::Configurar(Shared(), "MESTRE", menu, "INT", nullptr, [&](TfrmConfiguraMeuMenu& w) {
         QTest::mouseClick(w.findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
@@ -96,7 +96,7 @@ TEST_F(ConfiguraMeuMenu, ButtonsSortingAndEsc) {
 
 TEST_F(ConfiguraMeuMenu, ALostConnectionOnCancelarIsShownNotThrownIntoTheEventLoop) {
     testsupport::DialogRecorder dialogs;
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     db::Connection& connection = Shared();
     bool reached = false;
     TfrmConfiguraMeuMenu::Configurar(connection, "MESTRE", menu, "INT", nullptr, [&](TfrmConfiguraMeuMenu& w) {
@@ -114,7 +114,7 @@ TEST_F(ConfiguraMeuMenu, TheBarShowsThePersonalMenuAndItsEntriesRunTheirItems) {
     testsupport::DialogRecorder dialogs;
     QMainWindow window;
     QMenuBar* bar = window.menuBar();
-    TMenuNode menu = ProgramMainMenu();
+    MenuNode menu = ProgramMainMenu();
     std::map<std::string, int> ran;
     for (const auto& item : menu.children) {
         QAction* a = bar->addAction(QString::fromStdString(item.caption));

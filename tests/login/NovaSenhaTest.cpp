@@ -126,10 +126,10 @@ TEST_F(NovaSenha, RefusalsShowTheirTextAndFocus) {
     struct Case {
         const char *nova, *confirma, *text, *focus;
     } cases[] = {
-        {"", "", TNovaSenhaCheck::kNovaEmBranco, "SenhaNova"},
-        {"   ", "   ", TNovaSenhaCheck::kNovaEmBranco, "SenhaNova"},  // blanks would log anyone in
-        {"AB", "", TNovaSenhaCheck::kConfirmacaoEmBranco, "ConfirmaSenha"},
-        {"AB", "AC", TNovaSenhaCheck::kDiferente, "ConfirmaSenha"},
+        {"", "", NovaSenhaCheck::kNovaEmBranco, "SenhaNova"},
+        {"   ", "   ", NovaSenhaCheck::kNovaEmBranco, "SenhaNova"},  // blanks would log anyone in
+        {"AB", "", NovaSenhaCheck::kConfirmacaoEmBranco, "ConfirmaSenha"},
+        {"AB", "AC", NovaSenhaCheck::kDiferente, "ConfirmaSenha"},
     };
     const std::string before = Stored();
     Change([&](QDialog& d) {
@@ -153,7 +153,7 @@ TEST_F(NovaSenha, RefusalsShowTheirTextAndFocus) {
         EXPECT_EQ(Texts(), "");
         Child<QLineEdit>(d, "SenhaNova")->setFocus();
         Enter(d);
-        EXPECT_EQ(Texts(), TNovaSenhaCheck::kNovaEmBranco);
+        EXPECT_EQ(Texts(), NovaSenhaCheck::kNovaEmBranco);
         EXPECT_EQ(apptest::FocusName(d), "SenhaNova");
     });
     EXPECT_EQ(Stored(), before);
@@ -189,7 +189,7 @@ TEST_F(NovaSenha, AChangeByAnotherSessionMeanwhileIsNotOverwritten) {
         Type(d, "ConfirmaSenha", "xyz");
         QTest::mouseClick(Child<QPushButton>(d, "BtOk"), Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(Texts(), TNovaSenhaCheck::kAlteradaPorOutra);
+        EXPECT_EQ(Texts(), NovaSenhaCheck::kAlteradaPorOutra);
         QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
     });
     EXPECT_EQ(Stored(), outra);

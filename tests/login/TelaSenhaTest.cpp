@@ -193,7 +193,7 @@ TEST_F(TelaSenha, EscSairAndAltF4EndTheProgram) {
 TEST_F(TelaSenha, InactiveTriggersEndTheProgramAtActivation) {
     Exec("ALTER TRIGGER MVGERAL_AU0 INACTIVE");
     auto w = Open();
-    EXPECT_EQ(Texts(), TLoginCheck::kTriggers);
+    EXPECT_EQ(Texts(), LoginLogic::kTriggers);
     EXPECT_EQ(ends, 1);
 }
 

@@ -57,12 +57,12 @@ TEST_F(TratamentoOffline, ParaWebFlagRunsOnlyPlainColumnNames) {
 }
 
 TEST_F(TratamentoOffline, TheBillingRestrictionLowersEveryFormButThePointOfSale) {
-    TFormNivelTable table;
+    FormNivelTable table;
     table.Append("FCADCLI", "3");
     table.Append("FPDVNFISC", "5");
     table.Append("FRELVENDAS", "2");
     int asked = 0;
-    auto tabela = [&]() -> TFormNivelTable& { ++asked; return table; };
+    auto tabela = [&]() -> FormNivelTable& { ++asked; return table; };
 
     TTratamentoOffline::SetRestrictedAccess(1);
     AplicarRestricaoOffline(Shared(), "INT", "01", tabela);

@@ -284,7 +284,7 @@ TEST_F(MailProgram, TheMessageReachesTheProgramAsSeparateArguments) {
     mail.Destinatarios = "a@x.com.br\r\nb@y.com.br";
     mail.Assunto = "Notas \"fiscais\"; março";
     mail.Corpo = "Linha 1\nLinha 2";
-    const TMapiMessage m = MontarMensagemMAPI(mail);
+    const MapiMessage m = MontarMensagemMAPI(mail);
     ASSERT_TRUE(m.lpOriginator);
     EXPECT_EQ(m.lpOriginator->lpszName, "LojaBoa Vista");
     EXPECT_EQ(m.lpOriginator->lpszAddress, "SMTP:loja@boavista.com.br");
@@ -302,7 +302,7 @@ TEST_F(MailProgram, TheMessageReachesTheProgramAsSeparateArguments) {
     const std::vector<std::string> files{"/tmp/a b/XMLS.zip", "/tmp/c.xml"};
     mail.Anexos = &files;
     mail.Assunto.clear();
-    const TMapiMessage withFiles = MontarMensagemMAPI(mail);
+    const MapiMessage withFiles = MontarMensagemMAPI(mail);
     ASSERT_EQ(withFiles.lpFiles.size(), 2u);
     EXPECT_EQ(withFiles.lpFiles[0].lpszFileName, "XMLS.zip");
     EXPECT_EQ(withFiles.lpFiles[0].nPosition, 0xFFFFFFFFu);

@@ -21,7 +21,7 @@ struct EstadoLeitor {
     std::deque<std::string> capturas;  // the fingers of the blocking captures, in order
     int capturasBloqueantes = 0;
     std::vector<std::string> comparados;  // "stored=captured" of each comparison, in order
-    IZKFPEngX::TOnCapture onCapture;
+    IZKFPEngX::CaptureCallback onCapture;
 
     // An event-family finger on the sensor.
     void Dedo(const std::string& modelo) {
@@ -57,7 +57,7 @@ public:
         if (!e_->falhaCaptura.empty()) throw std::runtime_error(e_->falhaCaptura);
         return e_->ultimo;
     }
-    void SetOnCapture(TOnCapture handler) override { e_->onCapture = std::move(handler); }
+    void SetOnCapture(CaptureCallback handler) override { e_->onCapture = std::move(handler); }
 
 private:
     std::shared_ptr<EstadoLeitor> e_;
@@ -116,7 +116,7 @@ private:
 class LeitorSimulado {
 public:
     LeitorSimulado() : estado(std::make_shared<EstadoLeitor>()) {
-        class Provedor : public TProvedorSdkLeitor {
+        class Provedor : public ReaderSdkProvider {
         public:
             explicit Provedor(std::shared_ptr<EstadoLeitor> e) : e_(std::move(e)) {}
             std::unique_ptr<IZKFPEngX> CriarZK() override { return std::make_unique<ZKSimulado>(e_); }
@@ -125,11 +125,11 @@ public:
         private:
             std::shared_ptr<EstadoLeitor> e_;
         };
-        TProvedorSdkLeitor::Instalar(std::make_unique<Provedor>(estado));
+        ReaderSdkProvider::Instalar(std::make_unique<Provedor>(estado));
     }
     ~LeitorSimulado() {
         gSenhaBiometrica.reset();
-        TProvedorSdkLeitor::Instalar(nullptr);
+        ReaderSdkProvider::Instalar(nullptr);
     }
     LeitorSimulado(const LeitorSimulado&) = delete;
     LeitorSimulado& operator=(const LeitorSimulado&) = delete;

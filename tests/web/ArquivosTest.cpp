@@ -124,7 +124,7 @@ TEST(ExtrairArquivos, LogoFailureDoesNotStopTheStart) {
     testsupport::TempFolder folder;
     platform::SetProgramFolder(folder.Path());
     std::ofstream(folder.Path() / "Logos") << "um arquivo, não uma pasta";
-    std::vector<TArquivoExtraido> feitos;
+    std::vector<ExtractedFile> feitos;
     EXPECT_NO_THROW(feitos = ExtrairArquivosPrograma());
     ASSERT_EQ(feitos.size(), 1u);
     EXPECT_TRUE(feitos[0].gravado);
