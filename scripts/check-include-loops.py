@@ -157,7 +157,7 @@ def main():
     if not loops and not new_unit_loops and not gone:
         print(f"check-include-loops: {len(edges)} folders of src/, no folder includes one that includes it back")
         print(f"check-include-loops: {len(unit_edges)} units of src/, no unit includes one that includes it back "
-              f"but the {len(KEPT_UNIT_LOOPS)} kept loops:")
+              f"but the kept loop(s):")
         for kept in sorted(sorted(k) for k in KEPT_UNIT_LOOPS):
             print("  kept: " + ", ".join(kept))
         return 0
