@@ -1,7 +1,7 @@
 // The login window's fingerprint reader, offscreen, with the simulated SDK.
 #include "login/ClassSenhaBiometrica.h"
 #include "login-ui/TempoOcioso.h"
-#include "tests/login/LoginWindowFixture.h"
+#include "tests/login-ui/LoginWindowFixture.h"
 #include "tests/support/LeitorSimulado.h"
 
 #include <optional>

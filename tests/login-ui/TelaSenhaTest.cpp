@@ -9,7 +9,7 @@
 #include "tests/app/WindowTestUtil.h"
 #include "util/Modal.h"
 #include "tests/data/SharedDatabase.h"
-#include "tests/login/LoginWindowFixture.h"
+#include "tests/login-ui/LoginWindowFixture.h"
 #include "tests/support/DialogRecorder.h"
 
 #include <QApplication>

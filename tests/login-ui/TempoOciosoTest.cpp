@@ -1,7 +1,7 @@
 // The idle watcher and the login's idle lock, offscreen, with short intervals.
 #include "login/BloqueioOcioso.h"
 #include "login-ui/TempoOcioso.h"
-#include "tests/login/LoginWindowFixture.h"
+#include "tests/login-ui/LoginWindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QWindow>
