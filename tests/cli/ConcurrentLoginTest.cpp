@@ -9,9 +9,8 @@
 #include "login/UPericxa.h"
 #include "login/VerificaPeriodoCaixa.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/cli/ServerShop.h"
 #include "tests/login/PericxaRows.h"
-#include "tests/support/FirebirdServer.h"
-#include "tests/support/TestDatabase.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -27,15 +26,11 @@ namespace {
 using clitest::ProgramProcess;
 using clitest::Spawned;
 
-class ConcurrentLogins : public ::testing::Test {
+class ConcurrentLogins : public clitest::ServerShop {
 protected:
     void SetUp() override {
-        std::string why;
-        auto started = testsupport::FirebirdServer::Start(&why);
-        if (started) server.emplace(std::move(*started));
-        if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
-        settings = server->Through(shop.Settings());
-        ASSERT_TRUE(CaminhoIni::Save(settings.database, settings.user, settings.password).written);
+        ServerShop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         connection.Open(settings);
         Exec("UPDATE PARACXA SET PERLANCAUT = 'S', DIASANTERIORES = 2, DIASPOSTERIORES = 1");
     }
@@ -73,9 +68,6 @@ protected:
         return results;
     }
 
-    testsupport::TestDatabase shop;
-    std::optional<testsupport::FirebirdServer> server;
-    db::ConnectionSettings settings;
     db::Connection connection;
 };
 

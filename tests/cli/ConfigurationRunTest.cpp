@@ -4,75 +4,28 @@
 #include "db/Query.h"
 #include "integration/ConfigurationRun.h"
 #include "platform/ComputerName.h"
-#include "tests/support/FirebirdServer.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/cli/ProgramRun.h"
+#include "tests/cli/ServerShop.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <fstream>
 #include <optional>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
-class ConfigurationRunTest : public ::testing::Test {
+class ConfigurationRunTest : public clitest::ServerShop {
 protected:
-    void SetUp() override {
-        std::string why;
-        auto started = testsupport::FirebirdServer::Start(&why);
-        if (started) server.emplace(std::move(*started));
-        if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
-        settings = server->Through(shop.Settings());
-        ASSERT_TRUE(CaminhoIni::Save(settings.database, settings.user, settings.password).written);
-    }
-
-    struct Child {
-        pid_t pid = -1;
-        std::string name;
-    };
     // The command line in a process of its own; `wait` seconds for another run.
-    Child Start(const std::vector<std::string>& args, int wait) {
-        static int serial = 0;
-        Child child;
-        child.name = (shop.Folder() / ("saida" + std::to_string(++serial))).string();
-        std::vector<std::string> all = {QUORVEL_CLI_PATH, "--dir", shop.Folder().string()};
+    clitest::ProgramProcess Start(const std::vector<std::string>& args, int wait) {
+        std::vector<std::string> all = {"--dir", shop.Folder().string()};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"QUORVEL_ESPERA_CONFIGURACAO=" + std::to_string(wait)};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("QUORVEL_ESPERA_CONFIGURACAO=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (child.name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (child.name + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(posix_spawn(&child.pid, QUORVEL_CLI_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return child;
+        return clitest::ProgramProcess(all, {}, {}, {}, {"QUORVEL_ESPERA_CONFIGURACAO=" + std::to_string(wait)});
     }
-    static int Finish(const Child& child) {
-        int status = 0;
-        waitpid(child.pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    static std::string Err(const Child& child) {
-        std::ifstream in(child.name + ".err");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static int Finish(clitest::ProgramProcess& child) { return child.Finish().status; }
+    static std::string Err(const clitest::ProgramProcess& child) { return child.ErrSoFar(); }
     // Tables with capture triggers.
     long long Captured() {
         db::Connection c;
@@ -83,10 +36,6 @@ protected:
         q.Open();
         return q.FieldAt(0).AsInteger();
     }
-
-    testsupport::TestDatabase shop;
-    std::optional<testsupport::FirebirdServer> server;
-    db::ConnectionSettings settings;
 };
 
 TEST_F(ConfigurationRunTest, AHeldRunMakesTheNextWaitThenRefuseNamingItOrRunAfterIt) {
@@ -117,13 +66,13 @@ TEST_F(ConfigurationRunTest, TwoRunsStartedTogetherLeaveExactlyOneRequest) {
     auto none = Start({"capture", "--none"}, 1);
     const int allStatus = Finish(all), noneStatus = Finish(none);
     ASSERT_TRUE(allStatus == 0 || noneStatus == 0) << Err(all) << Err(none);
-    for (const auto& [status, child] : {std::pair{allStatus, all}, std::pair{noneStatus, none}})
+    for (const auto& [status, child] : {std::pair{allStatus, &all}, std::pair{noneStatus, &none}})
         if (status != 0) {
-            EXPECT_NE(Err(child).find("Outra execução da configuração"), std::string::npos) << Err(child);
+            EXPECT_NE(Err(*child).find("Outra execução da configuração"), std::string::npos) << Err(*child);
         }
 
     // Whatever ran last is the whole state: every offered table captured, or none.
-    const auto check = Start({"capture", "--check"}, 1);
+    auto check = Start({"capture", "--check"}, 1);
     const int checked = Finish(check);
     const long long captured = Captured();
     if (allStatus == 0 && noneStatus != 0) {
@@ -141,7 +90,7 @@ TEST_F(ConfigurationRunTest, AKilledRunDoesNotBlockTheNext) {
     // Killed once it holds the claim and has started changing triggers.
     db::Connection watch;
     watch.Open(settings);
-    const std::string mark = "(processo " + std::to_string(killed.pid) + ")";
+    const std::string mark = "(processo " + std::to_string(killed.Pid()) + ")";
     bool holding = false;
     for (int i = 0; i < 600 && !holding; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -156,7 +105,7 @@ TEST_F(ConfigurationRunTest, AKilledRunDoesNotBlockTheNext) {
     }
     ASSERT_TRUE(holding);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(killed.pid, SIGKILL);
+    ::kill(killed.Pid(), SIGKILL);
     Finish(killed);
 
     auto next = Start({"capture", "--none"}, 10);
@@ -179,9 +128,9 @@ TEST_F(ConfigurationRunTest, OtherAttachmentsAreListedTheirChangesKeptAndExclusi
     EXPECT_NE(err.find("com --exclusive"), std::string::npos) << err;
     EXPECT_EQ(Captured(), 0);
 
-    run = Start({"capture", "--tables", "ESTADOS"}, 1);
-    EXPECT_EQ(Finish(run), 0) << Err(run);
-    err = Err(run);
+    auto alone = Start({"capture", "--tables", "ESTADOS"}, 1);
+    EXPECT_EQ(Finish(alone), 0) << Err(alone);
+    err = Err(alone);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // the heading and the program only
     shopProgram.Commit();  // the program's work is neither lost nor blocked
     shopProgram.ExecuteUnparsed("INSERT INTO ESTADOS (ESTADO) VALUES ('AL')");

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,15 +30,21 @@ inline std::string ReadAll(const std::filesystem::path& p) {
     return s.str();
 }
 
-// The process's environment with the locale of CI: no LANG, LC_ALL=C.
-inline std::vector<std::string> CLocaleEnvironment() {
+// The process's environment with the locale of CI (no LANG, LC_ALL=C) and the `extra`
+// NAME=VALUE entries in place of any of the same name.
+inline std::vector<std::string> CLocaleEnvironment(const std::vector<std::string>& extra = {}) {
+    const auto replaced = [&extra](const std::string& v) {
+        return std::any_of(extra.begin(), extra.end(),
+                           [&v](const std::string& x) { return v.rfind(x.substr(0, x.find('=') + 1), 0) == 0; });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0) continue;
+        if (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0 || replaced(v)) continue;
         env.push_back(v);
     }
     env.push_back("LC_ALL=C");
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
@@ -50,9 +57,11 @@ struct Spawned {
 class ProgramProcess {
 public:
     // `input` goes to its standard input once `started` (if any) has seen the process; its
-    // standard output goes to `stdoutPath` (a fresh file when empty).
+    // standard output goes to `stdoutPath` (a fresh file when empty); `env` adds NAME=VALUE
+    // entries to its environment.
     ProgramProcess(const std::vector<std::string>& args, const std::string& input = {},
-                   const std::string& stdoutPath = {}, const std::function<void(pid_t)>& started = {})
+                   const std::string& stdoutPath = {}, const std::function<void(pid_t)>& started = {},
+                   const std::vector<std::string>& env = {})
         : io_(std::make_unique<testsupport::TempFolder>()) {
         outFile_ = stdoutPath.empty() ? (io_->Path() / "out").string() : stdoutPath;
         keepOut_ = stdoutPath.empty();
@@ -71,9 +80,9 @@ public:
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
-        std::vector<std::string> env = CLocaleEnvironment();
+        std::vector<std::string> environment = CLocaleEnvironment(env);
         std::vector<char*> cenv;
-        for (auto& e : env) cenv.push_back(e.data());
+        for (auto& e : environment) cenv.push_back(e.data());
         cenv.push_back(nullptr);
         const int spawned = posix_spawn(&pid_, QUORVEL_CLI_PROGRAM, &actions, nullptr, cargv.data(), cenv.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -82,29 +91,32 @@ public:
             ::close(in[1]);
             throw std::runtime_error("posix_spawn");
         }
+        running_ = true;
         if (started) started(pid_);
         if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
         ::close(in[1]);
     }
     ProgramProcess(ProgramProcess&& other) noexcept
         : io_(std::move(other.io_)), outFile_(std::move(other.outFile_)), keepOut_(other.keepOut_),
-          pid_(std::exchange(other.pid_, -1)) {}
+          pid_(other.pid_), running_(std::exchange(other.running_, false)) {}
     ProgramProcess& operator=(ProgramProcess&&) = delete;
     ~ProgramProcess() {
-        if (pid_ > 0) Finish();
+        if (running_) Finish();
     }
 
     pid_t Pid() const { return pid_; }
     const std::string& StdoutPath() const { return outFile_; }
+    // Its standard error so far, while it runs.
+    std::string ErrSoFar() const { return ReadAll(io_->Path() / "err"); }
 
     Spawned Finish() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
-        pid_ = -1;
+        running_ = false;
         Spawned r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (keepOut_) r.out = ReadAll(outFile_);
-        r.err = ReadAll(io_->Path() / "err");
+        r.err = ErrSoFar();
         return r;
     }
 
@@ -112,7 +124,8 @@ private:
     std::unique_ptr<testsupport::TempFolder> io_;
     std::string outFile_;
     bool keepOut_ = true;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;  // kept once it ended: messages name it
+    bool running_ = false;
 };
 
 // Runs the program to its end.

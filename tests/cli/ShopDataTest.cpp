@@ -156,10 +156,7 @@ TEST(CliShopData, ATerminationSignalStopsTheCaptureWithAMessageAndNoHalfCaptured
     if (!server) GTEST_SKIP() << "Firebird server cannot run here: " << why;
     testsupport::TestDatabase shop;
     const std::string dir = shop.Folder().string();
-    db::ConnectionSettings settings = shop.Settings();
-    settings.database = server->Path(shop.File().string());
-    settings.user = "SYSDBA";
-    settings.password = server->SysdbaPassword();
+    const db::ConnectionSettings settings = server->Through(shop.Settings());
     ASSERT_TRUE(CaminhoIni::Save(settings.database, settings.user, settings.password).written);
     db::Connection watcher;
     watcher.Open(settings);

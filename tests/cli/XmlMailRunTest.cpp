@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "platform/ComputerName.h"
+#include "tests/cli/ProgramRun.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/RecepcaoServer.h"
 #include "tests/support/SmtpServer.h"
@@ -20,14 +21,11 @@
 #include <optional>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -35,13 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kZip = "XMLS_NF_E_12345678000195_01012026_31012026.zip";
 constexpr int kNotas = 3000;  // 300 pages: a download long enough to be caught in the middle
-
-std::string Ler(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A loopback port that takes connections and never answers: a run mailing to it stays in the
 // middle of sending until it is killed.
@@ -66,10 +57,7 @@ private:
     int port_ = 0;
 };
 
-struct Filho {
-    pid_t pid = -1;
-    fs::path err;
-};
+using Filho = clitest::ProgramProcess;
 
 class XmlMailRun : public ::testing::Test {
 protected:
@@ -135,35 +123,18 @@ protected:
     void PortaSmtp(int porta) { Exec("UPDATE PARACAD SET PORTACOMUNICACAO = " + std::to_string(porta)); }
 
     Filho Iniciar(const std::vector<std::string>& args) {
-        static int serie = 0;
-        Filho f;
-        f.err = shop_.Folder().parent_path() / (shop_.Folder().filename().string() + "-err" + std::to_string(++serie));
-        std::vector<std::string> all = {QUORVEL_CLI_PATH, "--dir", shop_.Folder().string()};
+        std::vector<std::string> all = {"--dir", shop_.Folder().string()};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, f.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(posix_spawn(&f.pid, QUORVEL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return f;
+        return Filho(all);
     }
     Filho Envio() { return Iniciar({"xml-mail", "--branch", "01", "--user", "MESTRE", "--today", "10/02/2026"}); }
-    static int Fim(const Filho& f) {
-        int status = 0;
-        ::waitpid(f.pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
+    static int Fim(Filho& f) { return f.Finish().status; }
     // Waits (generously) until `pronto` holds; false when the child ended first.
     static bool Aguardar(const Filho& f, const std::function<bool()>& pronto) {
         for (int i = 0; i < 12000; ++i) {
             if (pronto()) return true;
             int status = 0;
-            if (::waitpid(f.pid, &status, WNOHANG) == f.pid) return false;
+            if (::waitpid(f.Pid(), &status, WNOHANG) == f.Pid()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -203,7 +174,7 @@ TEST_F(XmlMailRun, AKilledRunIsRecoveredByTheNextWhichMailsOnce) {
         std::function<bool(const Filho&)> chegou;
     } etapas[] = {
         {"download", [this](const Filho&) { return Baixados() >= 50; }},
-        {"compactação", [](const Filho& f) { return Ler(f.err).find("Compactando arquivos.") != std::string::npos; }},
+        {"compactação", [](const Filho& f) { return f.ErrSoFar().find("Compactando arquivos.") != std::string::npos; }},
         {"envio", [this](const Filho&) { return fs::exists(shop_.Folder() / kZip); }},
     };
     std::size_t enviadas = 0;
@@ -211,27 +182,27 @@ TEST_F(XmlMailRun, AKilledRunIsRecoveredByTheNextWhichMailsOnce) {
         SCOPED_TRACE(e.etapa);
         fs::remove(shop_.Folder() / kZip);
         PortaSmtp(muda.Port());  // the killed run never gets its mail out
-        const Filho morto = Envio();
-        ASSERT_TRUE(Aguardar(morto, [&] { return e.chegou(morto); })) << Ler(morto.err);
+        Filho morto = Envio();
+        ASSERT_TRUE(Aguardar(morto, [&] { return e.chegou(morto); })) << morto.ErrSoFar();
         if (std::string(e.etapa) == "envio") {
-            const Filho segundo = Envio();
+            Filho segundo = Envio();
             EXPECT_EQ(Fim(segundo), 1);
-            EXPECT_NE(Ler(segundo.err).find("Um envio dos XMLs fiscais da filial 01 já está em andamento: estação " +
-                                            platform::ComputerName() + " (processo " + std::to_string(morto.pid) +
+            EXPECT_NE(segundo.ErrSoFar().find("Um envio dos XMLs fiscais da filial 01 já está em andamento: estação " +
+                                            platform::ComputerName() + " (processo " + std::to_string(morto.Pid()) +
                                             "), iniciado em "),
                       std::string::npos)
-                << Ler(segundo.err);
+                << segundo.ErrSoFar();
         }
-        ::kill(morto.pid, SIGKILL);
+        ::kill(morto.Pid(), SIGKILL);
         Fim(morto);
         EXPECT_EQ(Marca(), "S");
 
         PortaSmtp(smtp_->Port());
-        const Filho proximo = Envio();
-        EXPECT_EQ(Fim(proximo), 0) << Ler(proximo.err);
-        const std::string err = Ler(proximo.err);
+        Filho proximo = Envio();
+        EXPECT_EQ(Fim(proximo), 0) << proximo.ErrSoFar();
+        const std::string err = proximo.ErrSoFar();
         EXPECT_NE(err.find("Encontrado um envio interrompido dos XMLs fiscais da filial 01 (estação " +
-                           platform::ComputerName() + " (processo " + std::to_string(morto.pid) + "), iniciado em "),
+                           platform::ComputerName() + " (processo " + std::to_string(morto.Pid()) + "), iniciado em "),
                   std::string::npos)
             << err;
         enviadas += 2;  // two recipients, once
@@ -252,11 +223,11 @@ TEST_F(XmlMailRun, AStopSignalDuringTheDownloadEndsTheRunCleanly) {
         if (servidor && !PorServidor()) GTEST_SKIP() << "Firebird server cannot run here";
         Preparar();
         const auto pedidas = recepcao_->Queries().size();
-        const Filho f = Envio();
-        ASSERT_TRUE(Aguardar(f, [this] { return Baixados() >= 30; })) << Ler(f.err);
-        ::kill(f.pid, SIGTERM);
+        Filho f = Envio();
+        ASSERT_TRUE(Aguardar(f, [this] { return Baixados() >= 30; })) << f.ErrSoFar();
+        ::kill(f.Pid(), SIGTERM);
         EXPECT_EQ(Fim(f), 1);
-        const std::string err = Ler(f.err);
+        const std::string err = f.ErrSoFar();
         EXPECT_NE(err.find("Envio dos XMLs fiscais interrompido a pedido (sinal de término): o envio não foi "
                            "registrado e os arquivos temporários foram removidos; a filial foi liberada."),
                   std::string::npos)
@@ -278,9 +249,9 @@ TEST_F(XmlMailRun, AMarkOfAnotherProgramIsClearedAfterConfirmingOnTheTerminal) {
     if (!PorServidor()) GTEST_SKIP() << "Firebird server cannot run here";
     Preparar();
     Exec("UPDATE FILIAIS SET ENVXML_EMPROCESSAMENTO = 'S' WHERE CODEMPRESA = '01'");
-    const Filho recusado = Envio();
+    Filho recusado = Envio();
     EXPECT_EQ(Fim(recusado), 1);
-    EXPECT_NE(Ler(recusado.err).find("xml-mail --branch 01 --liberar"), std::string::npos) << Ler(recusado.err);
+    EXPECT_NE(recusado.ErrSoFar().find("xml-mail --branch 01 --liberar"), std::string::npos) << recusado.ErrSoFar();
 
     for (const char* resposta : {"n\n", "s\n"}) {
         SCOPED_TRACE(resposta);
@@ -288,7 +259,7 @@ TEST_F(XmlMailRun, AMarkOfAnotherProgramIsClearedAfterConfirmingOnTheTerminal) {
         const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::execl(QUORVEL_CLI_PATH, QUORVEL_CLI_PATH, "--dir", shop_.Folder().c_str(), "xml-mail", "--branch", "01",
+            ::execl(QUORVEL_CLI_PROGRAM, QUORVEL_CLI_PROGRAM, "--dir", shop_.Folder().c_str(), "xml-mail", "--branch", "01",
                     "--liberar", static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -315,8 +286,8 @@ TEST_F(XmlMailRun, AMarkOfAnotherProgramIsClearedAfterConfirmingOnTheTerminal) {
         EXPECT_EQ(WEXITSTATUS(status), resposta[0] == 's' ? 0 : 1) << visto;
         EXPECT_EQ(Marca(), resposta[0] == 's' ? "N" : "S");
     }
-    const Filho depois = Envio();
-    EXPECT_EQ(Fim(depois), 0) << Ler(depois.err);
+    Filho depois = Envio();
+    EXPECT_EQ(Fim(depois), 0) << depois.ErrSoFar();
     EXPECT_EQ(smtp_->Messages().size(), 2u);
 }
 
